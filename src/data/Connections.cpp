@@ -1,0 +1,103 @@
+#include "Connections.h"
+
+#include "Files.h"
+#include "Session.h"
+
+namespace korvante::data {
+
+namespace {
+const QString CaminhoGDS = QStringLiteral("c:\\korvante\\CaminhoGDS.txt");
+const QStringList ParameterNames = {QStringLiteral("DataBase"),   QStringLiteral("User_Name"),
+                                    QStringLiteral("PassWord"),   QStringLiteral("SQLDialect"),
+                                    QStringLiteral("BlobSize"),   QStringLiteral("WaitOnlucks")};
+} // namespace
+
+QString BuildDatabaseString(const QString& folder, const QString& name)
+{
+    const QString tail = QStringLiteral(":C:\\korvante\\") + name + QStringLiteral("\\KORVANTE.BD");
+    if (folder.left(3).toUpper() == QStringLiteral("C:\\"))
+        return QStringLiteral("127.0.0.1") + tail;
+    QString host;
+    if (folder.startsWith(QStringLiteral("\\\\"))) {
+        const int end = folder.indexOf(QLatin1Char('\\'), 2);
+        host = end < 0 ? folder.mid(2) : folder.mid(2, end - 2);
+    }
+    return host + tail;
+}
+
+QString ClientLibraryName()
+{
+    QString line;
+    if (platform::fileExists(CaminhoGDS)) {
+        if (const auto lines = platform::readTextLines(CaminhoGDS); lines && !lines->isEmpty())
+            line = lines->first().left(100);
+    }
+    if (line.isEmpty())
+        return QStringLiteral("gds32.dll");
+    if (!line.endsWith(QLatin1Char('\\')))
+        line += QLatin1Char('\\');
+    return (line + QStringLiteral("GDS32.DLL")).left(109);
+}
+
+void SetupConnection(SQLConnection& connection, const QString& databaseFolder)
+{
+    const QString vendorLib = ClientLibraryName();
+    const QString database = BuildDatabaseString(session().ProgramFolder, databaseFolder);
+    connection.setConnected(false);
+    connection.DriverName = QStringLiteral("interbase");
+    connection.GetDriverFunc = QStringLiteral("getSQLDriverINTERBASE");
+    connection.LibraryName = QStringLiteral("dbexpint.dll");
+    connection.VendorLib = vendorLib;
+    connection.setParam(QStringLiteral("DataBase"), database);
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    connection.setParam(QStringLiteral("PassWord"), QStringLiteral("pinecrest"));
+    connection.setParam(QStringLiteral("SQLDialect"), QStringLiteral("3"));
+    connection.setParam(QStringLiteral("BlobSize"), QStringLiteral("-1"));
+    connection.setParam(QStringLiteral("WaitOnlucks"), QStringLiteral("True"));
+}
+
+bool TestConnection(SQLConnection& connection)
+{
+    bool ok = true;
+    try {
+        connection.setConnected(false);
+        connection.setConnected(true);
+        connection.setConnected(false);
+    } catch (...) {
+        ok = false;
+    }
+    try {
+        connection.setConnected(false);
+    } catch (...) {
+    }
+    return ok;
+}
+
+bool PrepareTransactionConnection(SQLConnection& transaction, SQLConnection& source)
+{
+    try {
+        // A failure after an earlier prepare may have left a transaction open: never write outside one.
+        if (transaction.InTransaction())
+            transaction.Rollback();
+        transaction.setConnected(false);
+        transaction.DriverName = source.DriverName;
+        transaction.GetDriverFunc = source.GetDriverFunc;
+        transaction.LibraryName = source.LibraryName;
+        transaction.VendorLib = source.VendorLib;
+        for (const QString& name : ParameterNames)
+            transaction.setParam(name, source.param(name));
+        const driver::TransactionDesc desc; // id 1, read committed
+        transaction.setConnected(false);
+        transaction.setConnected(true);
+        transaction.StartTransaction(desc);
+        return true;
+    } catch (...) {
+        try {
+            transaction.setConnected(false);
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+} // namespace korvante::data

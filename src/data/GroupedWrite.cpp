@@ -1,0 +1,69 @@
+#include "GroupedWrite.h"
+
+#include "Files.h"
+#include "Session.h"
+
+namespace korvante::data {
+
+namespace {
+
+QString messageOf(const std::exception& error)
+{
+    if (auto* database = dynamic_cast<const driver::DatabaseError*>(&error))
+        return database->message();
+    if (auto* data = dynamic_cast<const DataSetError*>(&error))
+        return data->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+// Every line of the report ends in CR LF, the lines of a multi-line message too.
+QString withCrLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+} // namespace
+
+QString ErrorReportPath()
+{
+    const Session& s = session();
+    QString path = (s.ProgramFolder.text() + QStringLiteral("Interfac")).left(68);
+    path = (path + s.WorkstationCode.text()).left(70);
+    return (path + QStringLiteral("\\Relatório de Erros.txt")).left(93);
+}
+
+bool CommitPendingStatements(TDM& dm)
+{
+    SQLConnection& connection = dm.SQLConnection_Transacao;
+    if (!connection.Connected())
+        return false;
+    if (!connection.InTransaction())
+        connection.StartTransaction(driver::TransactionDesc{});
+
+    Session& s = session();
+    if (!s.PendingStatements)
+        s.PendingStatements.emplace();
+    try {
+        for (const QString& statement : *s.PendingStatements)
+            connection.ExecuteDirect(statement);
+        connection.Commit(driver::TransactionDesc{});
+        s.PendingStatements->clear();
+        return true;
+    } catch (const std::exception& error) {
+        try {
+            if (connection.InTransaction())
+                connection.Rollback(driver::TransactionDesc{});
+        } catch (...) {
+        }
+        if (!s.StatementLog)
+            s.StatementLog.emplace();
+        s.StatementLog->prepend(withCrLf(messageOf(error)) + QStringLiteral("\r\n"));
+        platform::writeTextLines(ErrorReportPath(), *s.StatementLog);
+        return false;
+    }
+}
+
+} // namespace korvante::data

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DataModules.h"
+
+#include <QString>
+
+namespace korvante::data {
+
+// Writes every row of a client dataset back to a table of the central database, by UPDATE or INSERT
+// statements built from the server's catalog, executed on the transaction connection and recorded in the
+// session's StatementLog. The statements are texts, built exactly as the suite always built them.
+class StatementBuilder
+{
+public:
+    explicit StatementBuilder(TDM& dm) : DM(dm) {}
+
+    // True when the column is a segment of the table's primary key (names in any case).
+    bool IsPrimaryKeyColumn(const QString& table, const QString& column, SQLConnection& connection);
+
+    // `connection` is where the catalog and the existence checks are read; the statements go to
+    // DM.SQLConnection_Transacao. Moves `dataset` to Eof. True when every row was written.
+    bool WriteRowsToTable(ClientDataSet& dataset, const QString& table, SQLConnection& connection);
+
+    // The catalog statement for one table.
+    static QString CatalogStatement(const QString& table);
+    static QString PrimaryKeyStatement(const QString& table, const QString& column);
+
+private:
+    TDM& DM;
+};
+
+// True when the text is a number under the user's settings; otherwise shows
+// "Erro tentando converter de String para Float: " + text and returns false.
+bool IsFloatText(const QString& text);
+
+// True when the text is a date and time (or a date, or a time) under the user's settings; no message.
+bool IsDateTimeText(const QString& text);
+
+// A text between single quotes, with its quotes doubled, as SQL takes it.
+QString QuotedText(const QString& text);
+
+} // namespace korvante::data

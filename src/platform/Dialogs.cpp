@@ -1,0 +1,88 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <mutex>
+
+namespace korvante::platform {
+
+namespace {
+
+std::mutex dialogsMutex;
+
+std::shared_ptr<Dialogs>& dialogsSlot()
+{
+    static std::shared_ptr<Dialogs> slot = std::make_shared<QtDialogs>();
+    return slot;
+}
+
+} // namespace
+
+QString withDisplayLineBreaks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool loneCarriageReturn = text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n');
+        result += loneCarriageReturn ? QChar(u'\n') : text[i];
+    }
+    return result;
+}
+
+void QtDialogs::message(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), withDisplayLineBreaks(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtDialogs::ask(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, withDisplayLineBreaks(text), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void ScriptedDialogs::message(const QString& text)
+{
+    messages_.append(text);
+}
+
+bool ScriptedDialogs::ask(const QString& text, const QString& caption)
+{
+    questions_.push_back({text, caption});
+    if (answers_.empty())
+        return false;
+    const bool yes = answers_.front();
+    answers_.pop_front();
+    return yes;
+}
+
+void ScriptedDialogs::clear()
+{
+    messages_.clear();
+    questions_.clear();
+    answers_.clear();
+}
+
+Dialogs& dialogs()
+{
+    std::lock_guard lock(dialogsMutex);
+    return *dialogsSlot();
+}
+
+void setDialogs(std::shared_ptr<Dialogs> dialogs)
+{
+    std::lock_guard lock(dialogsMutex);
+    dialogsSlot() = dialogs ? std::move(dialogs) : std::make_shared<QtDialogs>();
+}
+
+} // namespace korvante::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace korvante::platform {
+
+// The one seam for message boxes and questions.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    // A plain message box with one OK button.
+    virtual void message(const QString& text) = 0;
+    // A Yes/No question with No as the default button; true for Yes.
+    virtual bool ask(const QString& text, const QString& caption) = 0;
+};
+
+// Real message boxes (Qt).
+class QtDialogs : public Dialogs
+{
+public:
+    void message(const QString& text) override;
+    bool ask(const QString& text, const QString& caption) override;
+};
+
+// For tests: records every text shown and answers questions from a queue (No when the queue is empty).
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Question
+    {
+        QString text;
+        QString caption;
+    };
+
+    void message(const QString& text) override;
+    bool ask(const QString& text, const QString& caption) override;
+
+    void answer(bool yes) { answers_.push_back(yes); }
+    const QStringList& messages() const { return messages_; }
+    const std::vector<Question>& questions() const { return questions_; }
+    void clear();
+
+private:
+    QStringList messages_;
+    std::vector<Question> questions_;
+    std::deque<bool> answers_;
+};
+
+// The text as a message box shows it: a carriage return not followed by a line feed breaks the line, as the
+// suite's texts use it.
+QString withDisplayLineBreaks(const QString& text);
+
+// The process-wide dialogs: QtDialogs until replaced (a null pointer restores them).
+Dialogs& dialogs();
+void setDialogs(std::shared_ptr<Dialogs> dialogs);
+
+} // namespace korvante::platform

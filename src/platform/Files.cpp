@@ -1,0 +1,107 @@
+#include "Files.h"
+
+#include "Cp1252.h"
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace korvante::platform {
+
+FileError::FileError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+
+bool fileExists(const QString& windowsPath)
+{
+    return QFileInfo(nativePath(windowsPath)).isFile();
+}
+
+bool folderExists(const QString& windowsPath)
+{
+    return QFileInfo(nativePath(windowsPath)).isDir();
+}
+
+bool createFolder(const QString& windowsPath)
+{
+    const QString path = nativePath(windowsPath);
+    if (path.isEmpty() || QFileInfo(path).exists())
+        return false;
+    return QDir().mkdir(path);
+}
+
+bool copyFileOver(const QString& fromWindowsPath, const QString& toWindowsPath)
+{
+    const QString from = nativePath(fromWindowsPath);
+    const QString to = nativePath(toWindowsPath);
+    if (!QFileInfo(from).isFile() || QFileInfo(to).isDir())
+        return false;
+
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    // The target is replaced only once the whole copy is written, so a failed copy leaves it as it was, and
+    // copying a file onto itself keeps it.
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(64 * 1024);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            target.cancelWriting();
+            return false;
+        }
+        if (target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    return target.commit();
+}
+
+std::optional<QStringList> readTextLines(const QString& windowsPath)
+{
+    const QString path = nativePath(windowsPath);
+    if (QFileInfo(path).isDir())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = fromCp1252(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+void writeTextLines(const QString& windowsPath, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += toCp1252(line);
+        bytes += "\r\n";
+    }
+    const QString path = nativePath(windowsPath);
+    QSaveFile file(path);
+    // A file in a folder we may not create files in can still be rewritten in place.
+    file.setDirectWriteFallback(true);
+    const bool written = !QFileInfo(path).isDir() && file.open(QIODevice::WriteOnly) &&
+                         file.write(bytes) == bytes.size() && file.commit();
+    if (!written)
+        throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(windowsPath));
+}
+
+} // namespace korvante::platform

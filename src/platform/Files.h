@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+
+namespace korvante::platform {
+
+// Every path here is in Windows form and goes through nativePath.
+
+bool fileExists(const QString& windowsPath);
+bool folderExists(const QString& windowsPath);
+
+// Creates one folder; false when it exists already or cannot be made.
+bool createFolder(const QString& windowsPath);
+
+// Copies a file over another, replacing it: success or failure only.
+bool copyFileOver(const QString& fromWindowsPath, const QString& toWindowsPath);
+
+// Reads a text file of Windows-1252 lines (CR LF, LF or CR ends a line); nullopt when it cannot be read.
+std::optional<QStringList> readTextLines(const QString& windowsPath);
+
+// Replaces a file whole with Windows-1252 lines, each ended by CR LF. Throws FileError when it cannot be
+// written.
+void writeTextLines(const QString& windowsPath, const QStringList& lines);
+
+class FileError : public std::exception
+{
+public:
+    explicit FileError(QString message);
+    const QString& message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+} // namespace korvante::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace korvante::platform {
+
+// The program builds every path in Windows form ("C:\korvante\Dados\KORVANTE.BD", "\\HOST\share\x") and
+// maps it to a native path only at the moment the file system is touched.
+//
+// POSIX mapping: backslashes become slashes; drive "X:\" is the folder named by KORVANTE_DRIVE_X (by default
+// $HOME/.korvante/drive_x, so $HOME/.korvante/drive_c for C:); "\\HOST\rest" is $KORVANTE_UNC_ROOT/HOST/rest (default
+// /net); a path without drive is the same path with slashes. A name missing under its exact spelling is matched
+// case-insensitively against what exists, as Windows finds files. On Windows the path is returned unchanged.
+QString nativePath(const QString& windowsPath);
+
+// The reverse of nativePath for an absolute native path: "C:\..." under a mapped drive, "\\HOST\..." under the
+// UNC root, otherwise the native path with backslashes.
+QString windowsPath(const QString& nativePath);
+
+// The folder of the running executable in Windows form, ending in "\".
+QString programFolder();
+
+// Overrides the executable's native path (tests and tools that act for the installed program).
+void setExecutablePathForTesting(const QString& nativeExecutablePath);
+
+} // namespace korvante::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace Firebird {
+class IMaster;
+class IProvider;
+class IUtil;
+class IStatus;
+} // namespace Firebird
+
+namespace korvante::driver {
+
+// A Firebird client library loaded once per file and kept for the life of the process: unloading it while
+// its engine threads run is not safe.
+class ClientLibrary
+{
+public:
+    // Loads the library for a library name of the connection settings (see clientLibraryFile); throws
+    // DatabaseError naming the library when it cannot be loaded or is not a Firebird 3 client.
+    static ClientLibrary& load(const QString& libraryName);
+
+    Firebird::IMaster* master() const { return master_; }
+    Firebird::IProvider* provider() const { return provider_; }
+    Firebird::IUtil* util() const { return util_; }
+
+    // The server's own text for a failed call, and its SQL code (0 when unknown).
+    QString formatStatus(const Firebird::IStatus* status) const;
+    int sqlCode(const Firebird::IStatus* status) const;
+
+private:
+    Firebird::IMaster* master_ = nullptr;
+    Firebird::IProvider* provider_ = nullptr;
+    Firebird::IUtil* util_ = nullptr;
+    void* sqlCode_ = nullptr; // isc_sqlcode, when the library has it
+};
+
+} // namespace korvante::driver

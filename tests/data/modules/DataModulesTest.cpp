@@ -1,0 +1,141 @@
+#include "ModulesFixture.h"
+
+using namespace korvante;
+using namespace korvante::data;
+
+class DataModulesTest : public korvante::test::ModulesTest
+{
+protected:
+    void SetUp() override
+    {
+        ModulesTest::SetUp();
+        central(u"insert into FORMULAS (CODIGOFORM, FORMULA, USO, GRUPO, FORMAFARMA) values (1, 'Creme Clareador', "
+                "'Tópico', 'DER', 'Creme')"_qs);
+        central(u"insert into FORMULAS (CODIGOFORM, FORMULA) values (2, null)"_qs);
+        central(u"insert into FORMULAS (CODIGOFORM, FORMULA) values (3, 'Sem Itens')"_qs);
+        for (auto [code, order, name] : {std::tuple{10, 2, "Hidroquinona"}, {11, 1, "Ácido Kójico"}, {12, 99, "Creme Base"}})
+            central(QStringLiteral("insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, ORDEM, COMPONENTE) "
+                                   "values (%1, 1, '%1', %2, '%3')")
+                        .arg(code)
+                        .arg(order)
+                        .arg(QString::fromUtf8(name)));
+    }
+
+    QStringList items()
+    {
+        QStringList names;
+        if (!dm->CompForm.Active())
+            return {u"<closed>"_qs};
+        for (dm->CompForm.First(); !dm->CompForm.Eof(); dm->CompForm.Next())
+            names << dm->CompForm.FieldByName(u"COMPONENTE"_qs).AsString();
+        return names;
+    }
+};
+
+TEST_F(DataModulesTest, MovingThroughFormulasReloadsTheirItemsAndCaption)
+{
+    dm->SQLDS_Formulas.SetCommandText(dm->SQLDS_Formulas.CommandText() + u" order by CODIGOFORM"_qs);
+    dm->Formulas.Open();
+    EXPECT_EQ(items(), (QStringList{u"Ácido Kójico"_qs, u"Hidroquinona"_qs, u"Creme Base"_qs}));
+    EXPECT_EQ(label219, u"Componentes da Fórmula \"Creme Clareador\""_qs);
+    EXPECT_EQ(dm->SQLDS_CompForm.CommandText(),
+              u"Select CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, ORDEM, PRECO, COMPONENTE, DATAHORA from "
+              "COMPFORM where CODIGOFORM = 1 order by ORDEM"_qs);
+
+    dm->Formulas.Next();
+    EXPECT_EQ(label219, u"Componentes da Fórmula"_qs);
+    EXPECT_EQ(items(), QStringList());
+
+    dm->Formulas.Next();
+    EXPECT_TRUE(dm->CompForm.Active());
+    EXPECT_EQ(items(), QStringList());
+    EXPECT_EQ(label219, u"Componentes da Fórmula \"Sem Itens\""_qs);
+
+    {
+        TDM::ItemReloadSuspension suspended(*dm);
+        dm->Formulas.First();
+        EXPECT_EQ(label219, u"Componentes da Fórmula \"Sem Itens\""_qs);
+    }
+    dm->Formulas.Next();
+    dm->Formulas.First();
+    EXPECT_EQ(label219, u"Componentes da Fórmula \"Creme Clareador\""_qs);
+}
+
+TEST_F(DataModulesTest, AFailedReloadLeavesTheItemsClosed)
+{
+    // An empty code makes the statement invalid: no message, the list stays closed.
+    dm->SQLDS_Formulas.SetCommandText(u"select CODIGOFORM, FORMULA from FORMULAS where CODIGOFORM = 1"_qs);
+    dm->Formulas.Open();
+    ASSERT_TRUE(dm->CompForm.Active());
+    dm->Formulas.Edit();
+    dm->Formulas.FieldByName(u"CODIGOFORM"_qs).Clear();
+    dm->FormulasAfterScroll();
+    EXPECT_FALSE(dm->CompForm.Active());
+    EXPECT_TRUE(scripted.dialogs().messages().isEmpty());
+    dm->Formulas.Cancel();
+
+    // An unreachable database says so.
+    QFile::remove(db.drive.native(korvante::test::DataSetDatabase::central));
+    dm->SQLConnection1.release();
+    dm->FormulasAfterScroll();
+    EXPECT_FALSE(dm->CompForm.Active());
+    EXPECT_EQ(scripted.dialogs().messages(), QStringList{u"Erro ao tentar conectar a base de dados central!"_qs});
+}
+
+TEST_F(DataModulesTest, TheSearchListShowsItemsAndRefusesRowsFromItsGrid)
+{
+    dm->SQLDS_Formulas2.SetCommandText(
+        u"select 0 as SELECIONAR, CODIGOFORM, FORMULA from FORMULAS where CODIGOFORM in (1, 3) order by FORMULA"_qs);
+    dm->CDS_Formulas2.Open();
+    EXPECT_EQ(label219, u"Componentes da Fórmula \"Creme Clareador\""_qs);
+    dm->CDS_Formulas2.Next();
+    EXPECT_EQ(label219, u"Componentes da Fórmula \"Sem Itens\""_qs);
+
+    gridHasFocus = true;
+    dm->CDS_Formulas2.Append();
+    EXPECT_EQ(dm->CDS_Formulas2.State(), DataSetState::Browse);
+    EXPECT_EQ(dm->CDS_Formulas2.RecordCount(), 2);
+
+    gridHasFocus = false;
+    dm->CDS_Formulas2.Append();
+    EXPECT_EQ(dm->CDS_Formulas2.State(), DataSetState::Insert);
+}
+
+TEST_F(DataModulesTest, OrderRowsAreWrittenThroughAtEveryPostAndDelete)
+{
+    TDM2& m = *dm2;
+    m.SQLDS_Pediform.SetCommandText(m.SQLDS_Pediform.CommandText());
+    m.PEDIFORM.Open();
+    m.PEDIFORM.Append();
+    m.PEDIFORM.FieldByName(u"ESTACAO"_qs).SetAsString(u"01"_qs);
+    m.PEDIFORM.FieldByName(u"NPEDIDO"_qs).SetAsInteger(1234);
+    m.PEDIFORM.FieldByName(u"NFORMULA"_qs).SetAsInteger(2);
+    m.PEDIFORM.FieldByName(u"NOMEFORMULA"_qs).SetAsString(u"Creme d'água"_qs);
+    m.PEDIFORM.Post();
+    EXPECT_EQ(m.PEDIFORM.ChangeCount(), 0);
+    EXPECT_TRUE(m.PEDIFORM.FindKey(QStringList{u"01"_qs, u"1234"_qs, u"2"_qs}));
+    EXPECT_EQ(m.PEDIFORM.FieldByName(u"NOMEFORMULA"_qs).AsString(), u"Creme d'água"_qs);
+
+    // A refused change stays pending, and the refresh after it tells the caller.
+    m.PEDIFORM.Append();
+    m.PEDIFORM.FieldByName(u"ESTACAO"_qs).SetAsString(u"01"_qs);
+    m.PEDIFORM.FieldByName(u"NPEDIDO"_qs).SetAsInteger(1234);
+    m.PEDIFORM.FieldByName(u"NFORMULA"_qs).SetAsInteger(2);
+    EXPECT_ANY_THROW(m.PEDIFORM.Post());
+    EXPECT_EQ(m.PEDIFORM.ChangeCount(), 1);
+
+    // A post the dataset refuses shows its own message first.
+    m.PEDIFORM.Close();
+    m.PEDIFORM.Open();
+    m.PEDIFORM.Append();
+    m.PEDIFORM.FieldByName(u"NOMEFORMULA"_qs).SetAsString(u"Sem chave"_qs);
+    EXPECT_ANY_THROW(m.PEDIFORM.Post());
+    ASSERT_EQ(scripted.dialogs().messages().size(), 1);
+    m.PEDIFORM.Cancel();
+
+    m.PEDIFORM.First();
+    m.PEDIFORM.Delete();
+    m.SQLQuery1.SetSQL(u"select count(*) from PEDIFORM"_qs);
+    m.SQLQuery1.Open();
+    EXPECT_EQ(m.SQLQuery1.Fields(0).AsInteger(), 0);
+}

@@ -1,0 +1,117 @@
+#include "ModulesFixture.h"
+#include "StatementBuilder.h"
+
+using namespace korvante;
+using namespace korvante::data;
+
+class StatementBuilderTest : public korvante::test::ModulesTest
+{
+protected:
+    void SetUp() override
+    {
+        ModulesTest::SetUp();
+        ASSERT_TRUE(dm->PrepareTransactionConnection());
+        dm->SQLDS_CompForm.SetCommandText(
+            u"Select CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, ORDEM, PRECO, COMPONENTE, DATAHORA from "
+            "COMPFORM where CODIGOFORM = 7 order by ORDEM"_qs);
+        dm->CompForm.Open();
+    }
+
+    void appendItem(int code, const QString& component)
+    {
+        ClientDataSet& c = dm->CompForm;
+        c.Append();
+        c.FieldByName(u"CODIGOCF"_qs).SetAsInteger(code);
+        c.FieldByName(u"CODIGOFORM"_qs).SetAsInteger(7);
+        c.FieldByName(u"CODIGOCOMP"_qs).SetAsString(u"00123"_qs);
+        c.FieldByName(u"QDE"_qs).SetAsString(u"2"_qs);
+        c.FieldByName(u"UNID"_qs).SetAsString(u"G"_qs);
+        c.FieldByName(u"GRUPO"_qs).SetAsString(u"MP"_qs);
+        c.FieldByName(u"ORDEM"_qs).SetAsInteger(1);
+        c.FieldByName(u"PRECO"_qs).SetAsString(u"0"_qs);
+        c.FieldByName(u"COMPONENTE"_qs).SetAsString(component);
+        c.Post();
+    }
+
+    bool write(ClientDataSet& dataset, const QString& table)
+    {
+        return StatementBuilder(*dm).WriteRowsToTable(dataset, table, dm->SQLConnection1);
+    }
+    void commit() { dm->SQLConnection_Transacao.Commit(); }
+};
+
+TEST_F(StatementBuilderTest, InsertsNewRowsAndUpdatesStoredOnesInTheirExactShape)
+{
+    appendItem(41, u"LACTOSE"_qs);
+    ASSERT_TRUE(write(dm->CompForm, u"COMPFORM"_qs));
+    EXPECT_TRUE(dm->CompForm.Eof());
+    commit();
+    ASSERT_TRUE(dm->PrepareTransactionConnection());
+    ASSERT_TRUE(write(dm->CompForm, u"COMPFORM"_qs));
+    commit();
+
+    EXPECT_EQ(*session().StatementLog,
+              (QStringList{u"INSERT INTO COMPFORM ( CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, ORDEM, PRECO, "
+                           "COMPONENTE, DATAHORA) VALUES ( 41, 7, '00123', 2, 'G', 'MP', 1, 0, 'LACTOSE', null)"_qs,
+                           u"UPDATE COMPFORM set  CODIGOFORM = 7, CODIGOCOMP = '00123', QDE = 2, UNID = 'G', GRUPO = "
+                           "'MP', ORDEM = 1, PRECO = 0, COMPONENTE = 'LACTOSE', DATAHORA = null where (CODIGOCF = 41) ;"_qs}));
+    EXPECT_EQ(centralQuery(u"select count(*) from COMPFORM where CODIGOCF = 41"_qs).rows[0][0].asDouble(), 1);
+}
+
+TEST_F(StatementBuilderTest, ValuesFollowTheirColumnTypes)
+{
+    appendItem(50, u"Óleo d'amêndoas"_qs);
+    ClientDataSet& c = dm->CompForm;
+    c.Edit();
+    c.FieldByName(u"QDE"_qs).SetAsString(u"2,5"_qs);
+    c.FieldByName(u"PRECO"_qs).SetAsString(u"12,345678"_qs);
+    c.FieldByName(u"UNID"_qs).SetAsString(QString());
+    c.FieldByName(u"ORDEM"_qs).Clear();
+    c.FieldByName(u"DATAHORA"_qs).SetAsString(u"07/03/2009 14:05:30"_qs);
+    c.Post();
+    ASSERT_TRUE(write(c, u"CompForm"_qs));
+    commit();
+
+    EXPECT_EQ(session().StatementLog->value(0),
+              u"INSERT INTO CompForm ( CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, ORDEM, PRECO, COMPONENTE, "
+              "DATAHORA) VALUES ( 50, 7, '00123', 2.5, '', 'MP', null, 12.345678, 'Óleo d''amêndoas', "
+              "'2009-03-07 14:05:30.000')"_qs);
+    const auto stored = centralQuery(u"select QDE, UNID, ORDEM, PRECO, COMPONENTE, DATAHORA from COMPFORM"_qs);
+    ASSERT_EQ(stored.rows.size(), 1u);
+    const auto& row = stored.rows[0];
+    EXPECT_EQ(row[0].asDouble(), 2.5);
+    EXPECT_EQ(row[1].asText(), QString());
+    EXPECT_TRUE(row[2].isNull());
+    EXPECT_EQ(row[3].decimalText(), u"12.345678"_qs);
+    EXPECT_EQ(row[4].asText(), u"Óleo d'amêndoas"_qs);
+    EXPECT_EQ(row[5].asTimestamp(), QDateTime(QDate(2009, 3, 7), QTime(14, 5, 30)));
+}
+
+TEST_F(StatementBuilderTest, RefusesWhatItCannotWrite)
+{
+    // A closed dataset.
+    dm->Formulas.Close();
+    EXPECT_FALSE(write(dm->Formulas, u"Formulas"_qs));
+    EXPECT_EQ(scripted.dialogs().messages().value(0), u"A tabela \"FORMULAS\" não está ativa!"_qs);
+
+    // An empty formula code: the conversion message, then the server refuses the statement.
+    scripted.dialogs().clear();
+    central(u"insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP) values (5, 1, 'X')"_qs);
+    dm->SQLQuery1.SetSQL(u"select CODIGOCF, cast(null as integer) as CODIGOFORM from COMPFORM"_qs);
+    dm->CDS_SQLQuery1.Open();
+    EXPECT_FALSE(write(dm->CDS_SQLQuery1, u"COMPFORM"_qs));
+    EXPECT_EQ(scripted.dialogs().messages(), QStringList{u"Erro tentando converter de String para Float: "_qs});
+
+    // A table without a primary key.
+    appendItem(41, u"LACTOSE"_qs);
+    EXPECT_FALSE(write(dm->CompForm, u"REL_FORMULAS"_qs));
+}
+
+TEST_F(StatementBuilderTest, IsPrimaryKeyColumnReadsTheCatalogInAnyCase)
+{
+    StatementBuilder builder(*dm);
+    EXPECT_TRUE(builder.IsPrimaryKeyColumn(u"compform"_qs, u"CodigoCF"_qs, dm->SQLConnection1));
+    EXPECT_FALSE(builder.IsPrimaryKeyColumn(u"COMPFORM"_qs, u"CODIGOFORM"_qs, dm->SQLConnection1));
+    EXPECT_TRUE(builder.IsPrimaryKeyColumn(u"INCOMPAT"_qs, u"CODIGO"_qs, dm->SQLConnection1));
+    EXPECT_TRUE(builder.IsPrimaryKeyColumn(u"INCOMPAT"_qs, u"SUBSTANCIA"_qs, dm->SQLConnection1));
+}

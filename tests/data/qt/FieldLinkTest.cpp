@@ -1,0 +1,177 @@
+#include "FieldLink.h"
+#include "WidgetFixture.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+using namespace korvante::data;
+using korvante::test::WidgetTest;
+
+namespace {
+
+class FieldLinkTest : public WidgetTest
+{
+protected:
+    FieldLinkTest()
+    {
+        name->move(0, 0);
+        price->move(0, 40);
+        new FieldLink(name, source, QStringLiteral("Formula"));
+        new FieldLink(price, source, QStringLiteral("Preco"));
+    }
+
+    ClientDataSet& ds = formulas.data;
+    QLineEdit* name = new QLineEdit(&window);
+    QLineEdit* price = new QLineEdit(&window);
+};
+
+TEST_F(FieldLinkTest, ControlsShowTheCurrentRowWhereverItMoves)
+{
+    auto* label = new QPlainTextEdit(&window);
+    new FieldLink(label, source, QStringLiteral("ROTULO"));
+    auto* use = new QComboBox(&window);
+    use->setEditable(true);
+    new FieldLink(use, source, QStringLiteral("USO"));
+    auto* picked = new QComboBox(&window);
+    picked->addItems({QStringLiteral("Externo"), QStringLiteral("Interno")});
+    new FieldLink(picked, source, QStringLiteral("USO"));
+
+    EXPECT_EQ(name->text(), QString()); // closed
+    ds.Open();
+    EXPECT_EQ(name->text(), QStringLiteral("Creme"));
+    EXPECT_EQ(price->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(label->toPlainText(), QStringLiteral("Agitar\nUsar à noite"));
+    EXPECT_EQ(use->currentText(), QStringLiteral("Externo"));
+    EXPECT_EQ(picked->currentText(), QStringLiteral("Externo"));
+    EXPECT_EQ(name->maxLength(), 50);
+    ds.Next();
+    EXPECT_EQ(name->text(), QStringLiteral("Gel"));
+    EXPECT_EQ(picked->currentText(), QStringLiteral("Interno"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("FORMULA")).SetAsString(QStringLiteral("Gel forte"));
+    EXPECT_EQ(name->text(), QStringLiteral("Gel forte"));
+    ds.Cancel();
+    EXPECT_EQ(name->text(), QStringLiteral("Gel"));
+    // Refilling a combo's list keeps the value it shows.
+    use->clear();
+    use->addItems({QStringLiteral("Oral"), QStringLiteral("Interno")});
+    EXPECT_EQ(use->currentText(), QStringLiteral("Interno"));
+    ds.Close();
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_EQ(label->toPlainText(), QString());
+}
+
+TEST_F(FieldLinkTest, TypingEditsAndTheTextReachesTheFieldWhenTheFocusLeaves)
+{
+    show();
+    ds.Open();
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral(" suave"));
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMULA")).AsString(), QStringLiteral("Creme"));
+    price->setFocus();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMULA")).AsString(), QStringLiteral("Creme suave"));
+
+    // Text still in the control when the row is posted goes with it.
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("7,25"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("PRECO")).AsString(), QStringLiteral("7,25"));
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    EXPECT_TRUE(dialogs.dialogs().messages().isEmpty());
+}
+
+TEST_F(FieldLinkTest, ATextTheFieldCannotTakeIsRefusedWhereItWasTyped)
+{
+    show();
+    ds.Open();
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("12,a"));
+    name->setFocus();
+    settle();
+    EXPECT_EQ(dialogs.dialogs().messages(), QStringList{QStringLiteral("'12,a' não é um número válido.")});
+    EXPECT_EQ(QApplication::focusWidget(), price);
+    EXPECT_EQ(price->text(), QStringLiteral("12,a"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("PRECO")).AsString(), QStringLiteral("12,5"));
+
+    // Posting with the refused text still there stops the post.
+    EXPECT_THROW(ds.Post(), DataSetError);
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("13,5"));
+    name->setFocus();
+    settle();
+    EXPECT_EQ(dialogs.dialogs().messages().size(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("PRECO")).AsString(), QStringLiteral("13,5"));
+
+    // A character Windows-1252 lacks never reaches the field either.
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Creme "));
+    // QTest types ASCII only; the key event carries the character itself.
+    QKeyEvent check(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("✓"));
+    QApplication::sendEvent(name, &check);
+    EXPECT_EQ(name->text(), QStringLiteral("Creme ✓"));
+    price->setFocus();
+    settle();
+    EXPECT_EQ(dialogs.dialogs().messages().last(),
+              QStringLiteral("O caractere '✓' não pode ser gravado no campo 'FORMULA'."));
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMULA")).AsString(), QStringLiteral("Creme"));
+}
+
+TEST_F(FieldLinkTest, NothingIsTypedIntoAClosedOrReadOnlyDataset)
+{
+    show();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("x"));
+    EXPECT_EQ(name->text(), QString());
+
+    ds.Open();
+    ds.SetReadOnly(true);
+    QTest::keyClicks(name, QStringLiteral("x"));
+    EXPECT_EQ(name->text(), QStringLiteral("Creme"));
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+
+    // An empty dataset starts a new row when typed into.
+    ds.SetReadOnly(false);
+    ds.SetFilter(QStringLiteral("CODIGOFORM > 10"));
+    ds.SetFiltered(true);
+    QTest::keyClicks(name, QStringLiteral("Nova"));
+    EXPECT_EQ(ds.State(), DataSetState::Insert);
+    EXPECT_EQ(name->text(), QStringLiteral("Nova"));
+    EXPECT_THROW(ds.Post(), DataSetError); // the required code is missing
+    EXPECT_EQ(ds.State(), DataSetState::Insert);
+}
+
+TEST_F(FieldLinkTest, CombosAndMemosHandOverWhatWasPickedOrWritten)
+{
+    show();
+    auto* use = new QComboBox(&window);
+    use->addItems({QStringLiteral("Externo"), QStringLiteral("Interno"), QStringLiteral("Oral")});
+    new FieldLink(use, source, QStringLiteral("USO"));
+    auto* label = new QTextEdit(&window);
+    new FieldLink(label, source, QStringLiteral("ROTULO"));
+    ds.Open();
+
+    use->setFocus();
+    QTest::keyClick(use, Qt::Key_Down); // picks the next item
+    EXPECT_EQ(use->currentText(), QStringLiteral("Interno"));
+    EXPECT_EQ(ds.State(), DataSetState::Edit);
+    label->setFocus();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("USO")).AsString(), QStringLiteral("Interno"));
+
+    label->selectAll();
+    QTest::keyClicks(label, QStringLiteral("Linha 1"));
+    QTest::keyClick(label, Qt::Key_Return);
+    QTest::keyClicks(label, QStringLiteral("Linha 2"));
+    name->setFocus();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ROTULO")).AsString(), QStringLiteral("Linha 1\r\nLinha 2"));
+}
+
+} // namespace

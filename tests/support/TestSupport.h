@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "System.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+// Failed expectations show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace korvante::test {
+
+// The process's QApplication, made on first use and kept to the end (on the offscreen platform unless the
+// environment chooses another).
+QApplication& application();
+
+// A short scratch folder under /tmp holding the folders of drives C: and D: and the UNC root, mapped through
+// the environment for the lifetime of the object; the previous environment comes back on destruction.
+class ScratchDrive
+{
+public:
+    ScratchDrive();
+    ~ScratchDrive();
+    ScratchDrive(const ScratchDrive&) = delete;
+    ScratchDrive& operator=(const ScratchDrive&) = delete;
+
+    bool isValid() const { return dir_.isValid(); }
+    // The native scratch folder.
+    QString root() const;
+    // The native path of a Windows-form path, as the program maps it.
+    QString native(const QString& windowsPath) const;
+    // The native folder of a drive letter: 'C' or 'D' ('c' and 'd' as well).
+    QString drive(char letter) const;
+    // The native folder standing for "\\".
+    QString uncRoot() const;
+
+private:
+    struct SavedVariable
+    {
+        QByteArray name;
+        std::optional<QByteArray> value;
+    };
+
+    QTemporaryDir dir_;
+    std::vector<SavedVariable> saved_;
+};
+
+// Scripted dialogs, a fixed clock and a recording pause installed for the lifetime of the scope; the real
+// ones come back after.
+class ScriptedDialogsScope
+{
+public:
+    ScriptedDialogsScope();
+    ~ScriptedDialogsScope();
+    ScriptedDialogsScope(const ScriptedDialogsScope&) = delete;
+    ScriptedDialogsScope& operator=(const ScriptedDialogsScope&) = delete;
+
+    platform::ScriptedDialogs& dialogs() { return *dialogs_; }
+    platform::FixedClock& clock() { return *clock_; }
+    platform::RecordingPause& pause() { return *pause_; }
+
+private:
+    std::shared_ptr<platform::ScriptedDialogs> dialogs_;
+    std::shared_ptr<platform::FixedClock> clock_;
+    std::shared_ptr<platform::RecordingPause> pause_;
+};
+
+} // namespace korvante::test
