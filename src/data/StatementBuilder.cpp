@@ -157,6 +157,24 @@ bool StatementBuilder::IsPrimaryKeyColumn(const QString& table, const QString& c
     return platform::upperAscii(withoutBlanks(campo)) == platform::upperAscii(column);
 }
 
+QStringList StatementBuilder::PrimaryKeyColumns(const QString& table, SQLConnection& connection)
+{
+    SQLQuery query(QString(), &connection);
+    query.SetSQL(QStringLiteral("SELECT REPLACE(S.RDB$FIELD_NAME,' ','') AS CAMPO FROM RDB$RELATION_CONSTRAINTS C "
+                                "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE "
+                                "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND C.RDB$RELATION_NAME = '") +
+                 platform::upperAscii(table).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                 QStringLiteral("' ORDER BY S.RDB$FIELD_POSITION"));
+    if (!TestConnection(connection)) {
+        platform::dialogs().message(CentralConnectionMessage);
+        return {};
+    }
+    QStringList columns;
+    for (query.Open(); !query.Eof(); query.Next())
+        columns << platform::upperAscii(query.Fields(0).AsString());
+    return columns;
+}
+
 bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& table, SQLConnection& connection)
 {
     bool ok = true;
@@ -191,14 +209,12 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
         return false;
     }
 
-    // Key test per field name, asked once per call: the statements come out the same.
-    std::map<QString, bool> keyColumns;
+    // The key columns, read once per call: the statements come out the same as asking field by field.
+    std::optional<QStringList> keyColumns;
     auto isKey = [&](const Field& field) {
-        const QString name = platform::upperAscii(field.FieldName());
-        auto found = keyColumns.find(name);
-        if (found == keyColumns.end())
-            found = keyColumns.emplace(name, IsPrimaryKeyColumn(table, name, connection)).first;
-        return found->second;
+        if (!keyColumns)
+            keyColumns = PrimaryKeyColumns(table, connection);
+        return keyColumns->contains(platform::upperAscii(field.FieldName()));
     };
 
     if (!session().StatementLog)

@@ -21,6 +21,10 @@ public:
     // DM.SQLConnection_Transacao. Moves `dataset` to Eof. True when every row was written.
     bool WriteRowsToTable(ClientDataSet& dataset, const QString& table, SQLConnection& connection);
 
+    // The segments of the table's primary key, upper-cased, in key order; empty (after the connection
+    // message) when the database cannot be reached.
+    QStringList PrimaryKeyColumns(const QString& table, SQLConnection& connection);
+
     // The catalog statement for one table.
     static QString CatalogStatement(const QString& table);
     static QString PrimaryKeyStatement(const QString& table, const QString& column);

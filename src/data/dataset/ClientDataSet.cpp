@@ -259,8 +259,8 @@ private:
             ++position_;
             return negated ? negation(std::move(node)) : std::move(node);
         }
-        static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
-                                              QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+        static const QStringList operators = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                              QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
         if (position_ >= tokens_.size() || tokens_[position_].kind != Token::Symbol ||
             !operators.contains(tokens_[position_].text))
             throw QStringLiteral("esperava um operador de comparação");
@@ -281,8 +281,8 @@ private:
             throw QStringLiteral("esperava um valor");
         const Token& token = tokens_[position_++];
         if (token.kind == Token::Number)
-            return {true, negative ? -token.number : token.number, (negative ? QStringLiteral("-") : QString()) +
-                                                                       token.text};
+            return {true, negative ? -token.number : token.number,
+                    (negative ? QStringLiteral("-") : QString()) + token.text};
         if (token.kind == Token::Text && !negative)
             return {false, 0, token.text};
         throw QStringLiteral("esperava um valor");
@@ -378,9 +378,7 @@ private:
 
 // ---- client dataset --------------------------------------------------------------------------------------
 
-ClientDataSet::ClientDataSet(QString name, DataSetProvider* provider) : DataSet(std::move(name)), provider_(provider)
-{
-}
+ClientDataSet::ClientDataSet(QString name, DataSetProvider* provider) : DataSet(std::move(name)), provider_(provider) {}
 
 ClientDataSet::~ClientDataSet()
 {
@@ -396,8 +394,9 @@ int ClientDataSet::Subscribe(DataEventListener listener)
 
 void ClientDataSet::Unsubscribe(int id)
 {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
-                     listeners_.end());
+    listeners_.erase(
+        std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
+        listeners_.end());
 }
 
 void ClientDataSet::notify(DataEvent event, const Field* field)
@@ -548,7 +547,8 @@ void ClientDataSet::Refresh()
     if (!key.empty()) {
         for (const auto& row : rows_) {
             if (std::all_of(key.begin(), key.end(), [&](const auto& part) {
-                    return size_t(part.first) < row->values.size() && sameValue(row->values[size_t(part.first)], part.second);
+                    return size_t(part.first) < row->values.size() &&
+                           sameValue(row->values[size_t(part.first)], part.second);
                 })) {
                 keep = row.get();
                 break;
@@ -1048,10 +1048,10 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
             marks << QStringLiteral("?");
             parameters.push_back(value);
         }
-        const QString sql = names.isEmpty() ? QStringLiteral("insert into %1 default values").arg(table)
-                                             : QStringLiteral("insert into %1 (%2) values (%3)")
-                                                   .arg(table, names.join(QStringLiteral(", ")),
-                                                        marks.join(QStringLiteral(", ")));
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("insert into %1 default values").arg(table)
+                                : QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         connection.prepare(sql)->execute(parameters, transaction);
         return;
     }
@@ -1070,7 +1070,8 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
         }
     }
     if (conditions.isEmpty())
-        throw DataSetError(QStringLiteral("%1: não há campos-chave para localizar a linha na tabela %2.").arg(Name(), table));
+        throw DataSetError(
+            QStringLiteral("%1: não há campos-chave para localizar a linha na tabela %2.").arg(Name(), table));
     const QString where = conditions.join(QStringLiteral(" and "));
 
     std::vector<DV> parameters;
@@ -1101,8 +1102,9 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
 
     if (kind == UpdateChange) {
         parameters.insert(parameters.end(), keyParameters.begin(), keyParameters.end());
-        connection.prepare(QStringLiteral("update %1 set %2 where %3")
-                               .arg(table, assignments.join(QStringLiteral(", ")), where))
+        connection
+            .prepare(
+                QStringLiteral("update %1 set %2 where %3").arg(table, assignments.join(QStringLiteral(", ")), where))
             ->execute(parameters, transaction);
     } else {
         connection.prepare(QStringLiteral("delete from %1 where %2").arg(table, where))
@@ -1272,8 +1274,9 @@ int DataSource::Subscribe(DataEventListener listener)
 
 void DataSource::Unsubscribe(int id)
 {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
-                     listeners_.end());
+    listeners_.erase(
+        std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
+        listeners_.end());
 }
 
 void DataSource::forward(DataEvent event, const Field* field)

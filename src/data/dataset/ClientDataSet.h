@@ -15,9 +15,7 @@ namespace korvante::data {
 class DataSetProvider
 {
 public:
-    explicit DataSetProvider(QString name, SQLDataSet* dataSet = nullptr) : name_(std::move(name)), dataSet_(dataSet)
-    {
-    }
+    explicit DataSetProvider(QString name, SQLDataSet* dataSet = nullptr) : name_(std::move(name)), dataSet_(dataSet) {}
     const QString& Name() const { return name_; }
     SQLDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(SQLDataSet* dataSet) { dataSet_ = dataSet; }
@@ -70,7 +68,6 @@ public:
     // Editing an empty dataset starts a new row instead. Does nothing on a row already being edited.
     void Edit();
     void Append();
-    void Insert() { Append(); }
     void Post();
     void Cancel();
     void Delete();

@@ -551,9 +551,7 @@ bool sameValue(const DV& a, const DV& b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    const auto numeric = [](const DV& v) {
-        return v.kind() == DV::Kind::Integer || v.kind() == DV::Kind::Double;
-    };
+    const auto numeric = [](const DV& v) { return v.kind() == DV::Kind::Integer || v.kind() == DV::Kind::Double; };
     if (numeric(a) && numeric(b)) {
         if (a.kind() == DV::Kind::Integer && b.kind() == DV::Kind::Integer) {
             const int scale = std::max(a.scale(), b.scale());

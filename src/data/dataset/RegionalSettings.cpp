@@ -210,8 +210,8 @@ std::optional<double> RegionalSettings::parseFloat(const QString& text) const
     if (!decimal)
         return std::nullopt;
     QString normalized = decimal->negative ? QStringLiteral("-") : QString();
-    normalized += (decimal->digits.isEmpty() ? QStringLiteral("0") : decimal->digits) + u'e' +
-                  QString::number(decimal->exponent);
+    normalized +=
+        (decimal->digits.isEmpty() ? QStringLiteral("0") : decimal->digits) + u'e' + QString::number(decimal->exponent);
     bool ok = false;
     const double value = normalized.toDouble(&ok);
     if (!ok || !std::isfinite(value))

@@ -21,7 +21,7 @@ public:
     struct Column
     {
         QString fieldName;
-        QString title; // empty: the field's display label
+        QString title;  // empty: the field's display label
         int width = -1; // pixels; -1 leaves the view's default
         bool visible = true;
     };

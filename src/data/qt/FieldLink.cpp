@@ -130,13 +130,14 @@ void FieldLink::setText(const QString& text)
 void FieldLink::refresh()
 {
     const Field* current = field();
-    setText(current ? current->AsString() : QString());
     if (kind_ == Kind::LineEdit && control_) {
         // Like the suite's edits, a text field's edit takes no more characters than the field keeps.
-        const bool bounded = current && (current->DataType() == FieldType::String ||
-                                         current->DataType() == FieldType::FixedChar) && current->Size() > 0;
+        const bool bounded =
+            current && (current->DataType() == FieldType::String || current->DataType() == FieldType::FixedChar) &&
+            current->Size() > 0;
         static_cast<QLineEdit*>(control_.data())->setMaxLength(bounded ? current->Size() : 32767);
     }
+    setText(current ? current->AsString() : QString());
     modified_ = false;
 }
 
@@ -213,8 +214,7 @@ bool FieldLink::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* now = QApplication::focusWidget();
         const bool stillInside = now && (now == control_ || control_->isAncestorOf(now));
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !stillInside &&
-            !updateRecord())
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !stillInside && !updateRecord())
             refuseLater();
     }
     return QObject::eventFilter(watched, event);

@@ -29,11 +29,11 @@ protected:
     QStringList stored()
     {
         QStringList lines;
-        const auto result = other.query(
-            QStringLiteral("select ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA, VOLUMETOTAL from PEDIFORM order by 1, 2, 3"));
+        const auto result = other.query(QStringLiteral(
+            "select ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA, VOLUMETOTAL from PEDIFORM order by 1, 2, 3"));
         for (const auto& row : result.rows) {
-            QString line = QStringLiteral("%1/%2/%3 %4").arg(row[0].asText(), row[1].asText(), row[2].asText(),
-                                                             row[3].asText());
+            QString line =
+                QStringLiteral("%1/%2/%3 %4").arg(row[0].asText(), row[1].asText(), row[2].asText(), row[3].asText());
             if (!row[4].isNull())
                 line += u' ' + row[4].decimalText();
             lines << line;
@@ -58,8 +58,10 @@ protected:
 
 TEST_F(ApplyUpdatesTest, SendsInsertsUpdatesAndDeletesFindingRowsByKey)
 {
-    other.ExecuteDirect(QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 1, 1, 'Creme')"));
-    other.ExecuteDirect(QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 1, 2, 'Gel')"));
+    other.ExecuteDirect(
+        QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 1, 1, 'Creme')"));
+    other.ExecuteDirect(
+        QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 1, 2, 'Gel')"));
     ClientDataSet& ds = pediform.data;
     ds.Open();
     ASSERT_TRUE(ds.FindKey(QStringList{QStringLiteral("01"), QStringLiteral("1"), QStringLiteral("2")}));
@@ -95,11 +97,13 @@ TEST_F(ApplyUpdatesTest, SendsInsertsUpdatesAndDeletesFindingRowsByKey)
 
 TEST_F(ApplyUpdatesTest, ARefusedChangeStaysPendingAndTheOthersAreSent)
 {
-    other.ExecuteDirect(QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 1, 1, 'Creme')"));
+    other.ExecuteDirect(
+        QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 1, 1, 'Creme')"));
     ClientDataSet& ds = pediform.data;
     ds.Open();
     // Meanwhile another workstation takes slot 5 and removes slot 1.
-    other.ExecuteDirect(QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 5, 1, 'Dela')"));
+    other.ExecuteDirect(
+        QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, NOMEFORMULA) values ('01', 5, 1, 'Dela')"));
     other.ExecuteDirect(QStringLiteral("delete from PEDIFORM where NPEDIDO = 1"));
 
     ds.Edit();

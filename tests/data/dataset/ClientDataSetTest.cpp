@@ -22,9 +22,11 @@ protected:
         DataSetDatabase::configure(connection, DataSetDatabase::central);
         connection.ExecuteDirect(QStringLiteral("insert into FORMULAS (CODIGOFORM, FORMULA, PRECO, DATAHORA, ROTULO) "
                                                 "values (1, 'Creme', 12.5, '2024-03-15 10:05:03', 'Uso externo')"));
-        connection.ExecuteDirect(QStringLiteral("insert into FORMULAS (CODIGOFORM, FORMULA, PRECO) values (2, 'Gel', 3)"));
+        connection.ExecuteDirect(
+            QStringLiteral("insert into FORMULAS (CODIGOFORM, FORMULA, PRECO) values (2, 'Gel', 3)"));
         connection.ExecuteDirect(QStringLiteral("insert into FORMULAS (CODIGOFORM, FORMULA) values (3, 'Loção')"));
-        for (const char* item : {"(10, 1, 'A1', 'Lactose', 2)", "(11, 1, 'A2', 'Ureia', 1)", "(12, 2, 'B1', 'Carbopol', 1)"})
+        for (const char* item :
+             {"(10, 1, 'A1', 'Lactose', 2)", "(11, 1, 'A2', 'Ureia', 1)", "(12, 2, 'B1', 'Carbopol', 1)"})
             connection.ExecuteDirect(
                 QStringLiteral("insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, COMPONENTE, ORDEM) values ") +
                 QLatin1String(item));
@@ -67,8 +69,7 @@ TEST_F(ClientDataSetTest, OperationsMoveEditAndRunTheirEventsInOrder)
          S::Browse, 3, 3, true, 0, "Loção"},
         {"first clears Eof", [](ClientDataSet& ds, EventLog& log) { ds.Last(), log.take(), ds.First(); }, "Scroll",
          false, S::Browse, 1, 3, false, 0, "Creme"},
-        {"an untouched appended row disappears on First",
-         [](ClientDataSet& ds, EventLog&) { ds.Append(), ds.First(); },
+        {"an untouched appended row disappears on First", [](ClientDataSet& ds, EventLog&) { ds.Append(), ds.First(); },
          "BeforeInsert Insert Scroll Cancel Scroll Scroll", false, S::Browse, 1, 3, false, 0, "Creme"},
         {"a changed appended row is posted by Next",
          [&](ClientDataSet& ds, EventLog&) { ds.Append(), set(ds, "codigoform", "9"), ds.Next(); },
@@ -102,22 +103,20 @@ TEST_F(ClientDataSetTest, OperationsMoveEditAndRunTheirEventsInOrder)
         {"Delete of the last row makes the previous one current",
          [](ClientDataSet& ds, EventLog& log) { ds.SetRecNo(3), log.take(), ds.Delete(); },
          "BeforeDelete Delete Scroll", false, S::Browse, 2, 2, false, 1, "Gel"},
-        {"Delete of an appended row cancels it", [](ClientDataSet& ds, EventLog& log) { ds.Append(), log.take(), ds.Delete(); },
-         "Cancel Scroll", false, S::Browse, 3, 3, false, 0, "Loção"},
+        {"Delete of an appended row cancels it",
+         [](ClientDataSet& ds, EventLog& log) { ds.Append(), log.take(), ds.Delete(); }, "Cancel Scroll", false,
+         S::Browse, 3, 3, false, 0, "Loção"},
         {"Edit of an empty dataset appends",
          [](ClientDataSet& ds, EventLog& log) {
              ds.SetFilter(QStringLiteral("CODIGOFORM > 100")), ds.SetFiltered(true), log.take(), ds.Edit();
          },
          "BeforeInsert Insert Scroll", false, S::Insert, 1, 0, false, 0, ""},
-        {"read-only refuses Edit",
-         [](ClientDataSet& ds, EventLog&) { ds.SetReadOnly(true), ds.Edit(); }, "", true, S::Browse, 1, 3, false, 0,
-         "Creme"},
-        {"read-only refuses Append",
-         [](ClientDataSet& ds, EventLog&) { ds.SetReadOnly(true), ds.Append(); }, "", true, S::Browse, 1, 3, false, 0,
-         "Creme"},
-        {"read-only refuses Delete",
-         [](ClientDataSet& ds, EventLog&) { ds.SetReadOnly(true), ds.Delete(); }, "", true, S::Browse, 1, 3, false, 0,
-         "Creme"},
+        {"read-only refuses Edit", [](ClientDataSet& ds, EventLog&) { ds.SetReadOnly(true), ds.Edit(); }, "", true,
+         S::Browse, 1, 3, false, 0, "Creme"},
+        {"read-only refuses Append", [](ClientDataSet& ds, EventLog&) { ds.SetReadOnly(true), ds.Append(); }, "", true,
+         S::Browse, 1, 3, false, 0, "Creme"},
+        {"read-only refuses Delete", [](ClientDataSet& ds, EventLog&) { ds.SetReadOnly(true), ds.Delete(); }, "", true,
+         S::Browse, 1, 3, false, 0, "Creme"},
         {"Refresh posts the edit, then refuses while changes are pending",
          [&](ClientDataSet& ds, EventLog&) { ds.Edit(), set(ds, "FORMULA", "Creme II"), ds.Refresh(); }, "Edit Post",
          true, S::Browse, 1, 3, false, 1, "Creme II"},
@@ -128,8 +127,7 @@ TEST_F(ClientDataSetTest, OperationsMoveEditAndRunTheirEventsInOrder)
          [](ClientDataSet& ds, EventLog& log) { ds.Delete(), ds.Close(), log.take(), ds.Open(); }, "Scroll", false,
          S::Browse, 1, 3, false, 0, "Creme"},
         {"RecordCount of a closed dataset is an error",
-         [](ClientDataSet& ds, EventLog&) { ds.Close(), ds.RecordCount(); }, "", true, S::Inactive, 0, -1, true, 0,
-         ""},
+         [](ClientDataSet& ds, EventLog&) { ds.Close(), ds.RecordCount(); }, "", true, S::Inactive, 0, -1, true, 0, ""},
         {"the filter lets only its rows through",
          [](ClientDataSet& ds, EventLog&) {
              ds.SetFilter(QStringLiteral(" not (CODIGOFORM in (1, 3)) ")), ds.SetFiltered(true);
@@ -149,9 +147,8 @@ TEST_F(ClientDataSetTest, OperationsMoveEditAndRunTheirEventsInOrder)
                  throw DataSetError(QStringLiteral("found"));
          },
          "", false, S::Browse, 2, 3, false, 0, "Gel"},
-        {"assigning outside Edit or Append is an error",
-         [&](ClientDataSet& ds, EventLog&) { set(ds, "FORMULA", "X"); }, "", true, S::Browse, 1, 3, false, 0,
-         "Creme"},
+        {"assigning outside Edit or Append is an error", [&](ClientDataSet& ds, EventLog&) { set(ds, "FORMULA", "X"); },
+         "", true, S::Browse, 1, 3, false, 0, "Creme"},
     };
 
     ClientDataSet& ds = formulas.data;

@@ -1,5 +1,5 @@
-#include "DataSetError.h"
 #include "Field.h"
+#include "DataSetError.h"
 #include "RegionalSettings.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,8 @@ protected:
     {
         for (const char* item : {"(10, 1, 'A1', 'Lactose', 2.5, 1)", "(11, 1, 'A2', 'Ureia', 1, 2)"})
             connection.ExecuteDirect(
-                QStringLiteral("insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, COMPONENTE, QDE, ORDEM) values ") +
+                QStringLiteral(
+                    "insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, COMPONENTE, QDE, ORDEM) values ") +
                 QLatin1String(item));
         view->resize(380, 200);
     }

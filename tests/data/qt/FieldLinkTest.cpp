@@ -151,12 +151,13 @@ TEST_F(FieldLinkTest, NothingIsTypedIntoAClosedOrReadOnlyDataset)
 
 TEST_F(FieldLinkTest, CombosAndMemosHandOverWhatWasPickedOrWritten)
 {
-    show();
     auto* use = new QComboBox(&window);
     use->addItems({QStringLiteral("Externo"), QStringLiteral("Interno"), QStringLiteral("Oral")});
     new FieldLink(use, source, QStringLiteral("USO"));
     auto* label = new QTextEdit(&window);
+    label->move(0, 80);
     new FieldLink(label, source, QStringLiteral("ROTULO"));
+    show();
     ds.Open();
 
     use->setFocus();
