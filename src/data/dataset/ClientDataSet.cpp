@@ -385,34 +385,48 @@ ClientDataSet::~ClientDataSet()
     notify(DataEvent::Destroyed);
 }
 
+int DataEventListeners::add(DataEventListener listener)
+{
+    const int id = next_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void DataEventListeners::remove(int id)
+{
+    listeners_.erase(
+        std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
+        listeners_.end());
+}
+
+void DataEventListeners::notify(DataEvent event, const Field* field) const
+{
+    std::vector<int> ids;
+    for (const auto& listener : listeners_)
+        ids.push_back(listener.first);
+    for (int id : ids) {
+        const auto it =
+            std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; });
+        if (it == listeners_.end())
+            continue;
+        const DataEventListener callback = it->second;
+        callback(event, field);
+    }
+}
+
 int ClientDataSet::Subscribe(DataEventListener listener)
 {
-    const int id = nextListener_++;
-    listeners_.push_back({id, std::move(listener)});
-    return id;
+    return listeners_.add(std::move(listener));
 }
 
 void ClientDataSet::Unsubscribe(int id)
 {
-    listeners_.erase(
-        std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
-        listeners_.end());
+    listeners_.remove(id);
 }
 
 void ClientDataSet::notify(DataEvent event, const Field* field)
 {
-    // Listeners may come and go while they are told.
-    std::vector<int> ids;
-    for (const Listener& listener : listeners_)
-        ids.push_back(listener.id);
-    for (int id : ids) {
-        const auto it =
-            std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
-        if (it == listeners_.end())
-            continue;
-        const DataEventListener callback = it->callback;
-        callback(event, field);
-    }
+    listeners_.notify(event, field);
 }
 
 void ClientDataSet::run(const std::function<void(ClientDataSet&)>& handler)
@@ -1267,31 +1281,17 @@ void DataSource::SetDataSet(ClientDataSet* dataSet)
 
 int DataSource::Subscribe(DataEventListener listener)
 {
-    const int id = nextListener_++;
-    listeners_.emplace_back(id, std::move(listener));
-    return id;
+    return listeners_.add(std::move(listener));
 }
 
 void DataSource::Unsubscribe(int id)
 {
-    listeners_.erase(
-        std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
-        listeners_.end());
+    listeners_.remove(id);
 }
 
 void DataSource::forward(DataEvent event, const Field* field)
 {
-    std::vector<int> ids;
-    for (const auto& listener : listeners_)
-        ids.push_back(listener.first);
-    for (int id : ids) {
-        const auto it =
-            std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; });
-        if (it == listeners_.end())
-            continue;
-        const DataEventListener callback = it->second;
-        callback(event, field);
-    }
+    listeners_.notify(event, field);
 }
 
 } // namespace korvante::data

@@ -40,6 +40,19 @@ enum class DataEvent {
 
 using DataEventListener = std::function<void(DataEvent event, const Field* field)>;
 
+// The views listening to a dataset or data source. Listeners may come and go while they are told.
+class DataEventListeners
+{
+public:
+    int add(DataEventListener listener);
+    void remove(int id);
+    void notify(DataEvent event, const Field* field) const;
+
+private:
+    std::vector<std::pair<int, DataEventListener>> listeners_;
+    int next_ = 1;
+};
+
 // All rows of a statement in memory, with a current row, an edit buffer and a log of the changes not yet sent
 // to the database.
 //
@@ -152,11 +165,6 @@ public:
     struct Row;
 
 private:
-    struct Listener
-    {
-        int id;
-        DataEventListener callback;
-    };
     class FilterExpression;
 
     void load();
@@ -190,8 +198,7 @@ private:
     QString tableName_;
     quint64 changeSequence_ = 0;
     QStringList applyErrors_;
-    std::vector<Listener> listeners_;
-    int nextListener_ = 1;
+    DataEventListeners listeners_;
 };
 
 // Links a client dataset to data-aware controls.
@@ -221,8 +228,7 @@ private:
     ClientDataSet* dataSet_ = nullptr;
     int subscription_ = 0;
     bool autoEdit_ = true;
-    std::vector<std::pair<int, DataEventListener>> listeners_;
-    int nextListener_ = 1;
+    DataEventListeners listeners_;
 };
 
 } // namespace korvante::data
