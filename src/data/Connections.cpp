@@ -7,9 +7,9 @@ namespace korvante::data {
 
 namespace {
 const QString CaminhoGDS = QStringLiteral("c:\\korvante\\CaminhoGDS.txt");
-const QStringList ParameterNames = {QStringLiteral("DataBase"),   QStringLiteral("User_Name"),
-                                    QStringLiteral("PassWord"),   QStringLiteral("SQLDialect"),
-                                    QStringLiteral("BlobSize"),   QStringLiteral("WaitOnlucks")};
+const QStringList ParameterNames = {QStringLiteral("DataBase"), QStringLiteral("User_Name"),
+                                    QStringLiteral("PassWord"), QStringLiteral("SQLDialect"),
+                                    QStringLiteral("BlobSize"), QStringLiteral("WaitOnlucks")};
 } // namespace
 
 QString BuildDatabaseString(const QString& folder, const QString& name)

@@ -9,8 +9,7 @@ namespace korvante::data {
 using driver::SQLConnection;
 
 inline const QString CentralConnectionMessage = QStringLiteral("Erro ao tentar conectar a base de dados central!");
-inline const QString TemporaryConnectionMessage =
-    QStringLiteral("Erro ao tentar conectar a base de dados temporária!");
+inline const QString TemporaryConnectionMessage = QStringLiteral("Erro ao tentar conectar a base de dados temporária!");
 
 // "127.0.0.1:C:\korvante\<name>\KORVANTE.BD" for a folder on drive C:, the host of a network folder
 // "\\HOST\...", and an empty host (the local engine) for anything else.

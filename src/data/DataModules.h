@@ -81,7 +81,10 @@ public:
     void SQLConnection1BeforeConnect();
     void SetupCentralConnection();
     // The transaction connection, prepared as a copy of the central one; see Connections.h.
-    bool PrepareTransactionConnection() { return data::PrepareTransactionConnection(SQLConnection_Transacao, SQLConnection1); }
+    bool PrepareTransactionConnection()
+    {
+        return data::PrepareTransactionConnection(SQLConnection_Transacao, SQLConnection1);
+    }
 
     void FormulasAfterScroll();
     void CDS_Formulas2AfterScroll();

@@ -63,10 +63,10 @@ QString ValueText(const Field& field, const QString& type)
     static const QStringList dateTypes = {QStringLiteral("DATE"), QStringLiteral("TIME"), QStringLiteral("TIMESTAMP")};
     static const QStringList textTypes = {QStringLiteral("CHAR"), QStringLiteral("VARCHAR"), QStringLiteral("CSTRING"),
                                           QStringLiteral("BLOB"), QStringLiteral("SMALLINT")};
-    static const QStringList numberTypes = {QStringLiteral("INTEGER"), QStringLiteral("QUAD"),
-                                            QStringLiteral("FLOAT"),   QStringLiteral("D_FLOAT"),
-                                            QStringLiteral("INT64"),   QStringLiteral("DECIMAL"),
-                                            QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE")};
+    static const QStringList numberTypes = {
+        QStringLiteral("INTEGER"),          QStringLiteral("QUAD"),  QStringLiteral("FLOAT"),
+        QStringLiteral("D_FLOAT"),          QStringLiteral("INT64"), QStringLiteral("DECIMAL"),
+        QStringLiteral("DOUBLE PRECISION"), QStringLiteral("DOUBLE")};
     const QString text = field.AsString();
     QString value;
     if (dateTypes.contains(type)) {
@@ -195,8 +195,9 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
         DM.CDS_Transacao.First();
         for (; !DM.CDS_Transacao.Eof(); DM.CDS_Transacao.Next()) {
             const QString name = DM.CDS_Transacao.FieldByName(QStringLiteral("Nome_Campo")).AsString();
-            columns.try_emplace(platform::upperAscii(name),
-                                ColumnInfo{name, DM.CDS_Transacao.FieldByName(QStringLiteral("Tipo_Campo")).AsString()});
+            columns.try_emplace(
+                platform::upperAscii(name),
+                ColumnInfo{name, DM.CDS_Transacao.FieldByName(QStringLiteral("Tipo_Campo")).AsString()});
         }
     } catch (...) {
         ok = false;
@@ -225,58 +226,60 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
     } catch (...) {
         ok = false;
     }
-    if (ok) try {
-        while (!dataset.Eof()) {
-            QString keyCondition, keyList, setList, columnList, valueList;
-            for (int i = 0; i < dataset.FieldCount(); ++i) {
-                const Field& field = dataset.Fields(i);
-                if (isKey(field)) {
-                    keyCondition += QStringLiteral("(") + platform::upperAscii(field.FieldName()) +
-                                    QStringLiteral(" = ") + field.AsString() + QStringLiteral(") AND");
-                    keyList += field.FieldName() + QLatin1Char(',');
-                }
-            }
-            keyCondition = cut(keyCondition, 3);
-
-            existence.Close();
-            existence.SetSQL(QStringLiteral("Select ") + cut(keyList, 1) + QStringLiteral(" from ") + table +
-                             QStringLiteral(" where ") + keyCondition);
-            existence.Open();
-            const bool exists = !existence.IsEmpty() && !existence.Fields(0).AsString().isEmpty();
-            existence.Close();
-            keyCondition.clear();
-
-            for (int i = 0; i < dataset.FieldCount(); ++i) {
-                const Field& field = dataset.Fields(i);
-                const auto column = columns.find(platform::upperAscii(field.FieldName()));
-                const QString columnName = column == columns.end() ? field.FieldName() : column->second.name;
-                const QString value = ValueText(field, column == columns.end() ? QString() : column->second.type);
-                if (exists) {
-                    if (isKey(field))
+    if (ok)
+        try {
+            while (!dataset.Eof()) {
+                QString keyCondition, keyList, setList, columnList, valueList;
+                for (int i = 0; i < dataset.FieldCount(); ++i) {
+                    const Field& field = dataset.Fields(i);
+                    if (isKey(field)) {
                         keyCondition += QStringLiteral("(") + platform::upperAscii(field.FieldName()) +
                                         QStringLiteral(" = ") + field.AsString() + QStringLiteral(") AND");
-                    else
-                        setList += QStringLiteral(" ") + columnName + QStringLiteral(" = ") + value + QLatin1Char(',');
-                } else {
-                    columnList += QStringLiteral(", ") + columnName;
-                    valueList += QStringLiteral(", ") + value;
+                        keyList += field.FieldName() + QLatin1Char(',');
+                    }
                 }
-            }
-            keyCondition = cut(keyCondition, 3);
+                keyCondition = cut(keyCondition, 3);
 
-            const QString statement =
-                exists ? QStringLiteral("UPDATE") + QStringLiteral(" ") + table + QStringLiteral(" set ") +
-                             cut(setList, 1) + QStringLiteral(" where ") + keyCondition + QStringLiteral(";")
-                       : QStringLiteral("INSERT") + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
-                             columnList.mid(1) + QStringLiteral(") VALUES (") + valueList.mid(1) +
-                             QStringLiteral(")");
-            log.append(statement);
-            DM.SQLConnection_Transacao.ExecuteDirect(statement);
-            dataset.Next();
+                existence.Close();
+                existence.SetSQL(QStringLiteral("Select ") + cut(keyList, 1) + QStringLiteral(" from ") + table +
+                                 QStringLiteral(" where ") + keyCondition);
+                existence.Open();
+                const bool exists = !existence.IsEmpty() && !existence.Fields(0).AsString().isEmpty();
+                existence.Close();
+                keyCondition.clear();
+
+                for (int i = 0; i < dataset.FieldCount(); ++i) {
+                    const Field& field = dataset.Fields(i);
+                    const auto column = columns.find(platform::upperAscii(field.FieldName()));
+                    const QString columnName = column == columns.end() ? field.FieldName() : column->second.name;
+                    const QString value = ValueText(field, column == columns.end() ? QString() : column->second.type);
+                    if (exists) {
+                        if (isKey(field))
+                            keyCondition += QStringLiteral("(") + platform::upperAscii(field.FieldName()) +
+                                            QStringLiteral(" = ") + field.AsString() + QStringLiteral(") AND");
+                        else
+                            setList +=
+                                QStringLiteral(" ") + columnName + QStringLiteral(" = ") + value + QLatin1Char(',');
+                    } else {
+                        columnList += QStringLiteral(", ") + columnName;
+                        valueList += QStringLiteral(", ") + value;
+                    }
+                }
+                keyCondition = cut(keyCondition, 3);
+
+                const QString statement =
+                    exists
+                        ? QStringLiteral("UPDATE") + QStringLiteral(" ") + table + QStringLiteral(" set ") +
+                              cut(setList, 1) + QStringLiteral(" where ") + keyCondition + QStringLiteral(";")
+                        : QStringLiteral("INSERT") + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
+                              columnList.mid(1) + QStringLiteral(") VALUES (") + valueList.mid(1) + QStringLiteral(")");
+                log.append(statement);
+                DM.SQLConnection_Transacao.ExecuteDirect(statement);
+                dataset.Next();
+            }
+        } catch (...) {
+            ok = false;
         }
-    } catch (...) {
-        ok = false;
-    }
     DM.CDS_Transacao.Close();
     return ok;
 }

@@ -49,8 +49,9 @@ QString SQLDataSet::statement() const
 
 driver::QueryResult SQLDataSet::Fetch() const
 {
-    const QString text = statement();
-    return connection().query(text);
+    statement(); // refuses an empty command
+    // The text goes as written (the driver takes a closing ";"), so a monitor sees what the program built.
+    return connection().query(commandText_);
 }
 
 void SQLDataSet::Open()
@@ -132,8 +133,8 @@ int SQLDataSet::RecordCount()
 
 void SQLDataSet::ExecSQL()
 {
-    const QString text = statement();
-    connection().ExecuteDirect(text);
+    statement(); // refuses an empty command
+    connection().ExecuteDirect(commandText_);
 }
 
 const driver::Value& SQLDataSet::fieldValue(const Field& field) const

@@ -145,20 +145,29 @@ Attachment& SQLConnection::attachment()
     return *attachment_;
 }
 
+void SQLConnection::trace(const QString& sql) const
+{
+    if (OnStatement)
+        OnStatement(sql);
+}
+
 void SQLConnection::ExecuteDirect(const QString& sql)
 {
     Attachment& target = attachment();
+    trace(sql);
     target.execute(sql, InTransaction() ? transaction_.get() : nullptr);
 }
 
 QueryResult SQLConnection::query(const QString& sql)
 {
     Attachment& target = attachment();
+    trace(sql);
     return target.query(sql, InTransaction() ? transaction_.get() : nullptr);
 }
 
 std::unique_ptr<PreparedStatement> SQLConnection::prepare(const QString& sql)
 {
+    trace(sql);
     return std::make_unique<JoiningStatement>(attachment().prepare(sql), transactionCell_);
 }
 

@@ -43,6 +43,9 @@ public:
     QString VendorLib = QStringLiteral("gds32.dll");
     bool LoginPrompt = false;
     std::function<void(SQLConnection&)> BeforeConnect;
+    // Told every statement text sent through this connection, before it runs (a monitor for tests and
+    // diagnostics).
+    std::function<void(const QString&)> OnStatement;
 
     // Named parameters in the order they were first set; names compared ignoring case.
     void setParam(const QString& name, const QString& value);
@@ -73,6 +76,7 @@ public:
 
 private:
     AttachParameters attachParameters() const;
+    void trace(const QString& sql) const;
     Attachment& attachment();
 
     QString name_;

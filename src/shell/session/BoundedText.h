@@ -5,8 +5,7 @@
 namespace korvante {
 
 // A text of at most N characters: a longer value is cut to its first N characters when assigned.
-template <int N>
-class BoundedText
+template <int N> class BoundedText
 {
 public:
     static constexpr int capacity = N;
@@ -30,8 +29,7 @@ private:
 };
 
 // Joins texts the way the program's bounded paths are built: the result is cut to N characters.
-template <int N>
-QString bounded(const QString& text)
+template <int N> QString bounded(const QString& text)
 {
     return text.left(N);
 }

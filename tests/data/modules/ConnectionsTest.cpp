@@ -60,10 +60,10 @@ TEST_F(ConnectionsTest, TheSetupsConfigureBothConnectionsBeforeEveryConnect)
 
     const auto& p = dm->SQLConnection1.params();
     ASSERT_EQ(p.size(), 6u);
-    const QStringList names = {u"DataBase"_qs, u"User_Name"_qs, u"PassWord"_qs,
-                               u"SQLDialect"_qs, u"BlobSize"_qs, u"WaitOnlucks"_qs};
-    const QStringList values = {u":C:\\korvante\\Dados\\KORVANTE.BD"_qs, u"SYSDBA"_qs, u"pinecrest"_qs, u"3"_qs,
-                                u"-1"_qs, u"True"_qs};
+    const QStringList names = {u"DataBase"_qs,   u"User_Name"_qs, u"PassWord"_qs,
+                               u"SQLDialect"_qs, u"BlobSize"_qs,  u"WaitOnlucks"_qs};
+    const QStringList values = {
+        u":C:\\korvante\\Dados\\KORVANTE.BD"_qs, u"SYSDBA"_qs, u"pinecrest"_qs, u"3"_qs, u"-1"_qs, u"True"_qs};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(p[i].first, names[i]);
         EXPECT_EQ(p[i].second, values[i]);

@@ -13,7 +13,8 @@ protected:
                 "'Tópico', 'DER', 'Creme')"_qs);
         central(u"insert into FORMULAS (CODIGOFORM, FORMULA) values (2, null)"_qs);
         central(u"insert into FORMULAS (CODIGOFORM, FORMULA) values (3, 'Sem Itens')"_qs);
-        for (auto [code, order, name] : {std::tuple{10, 2, "Hidroquinona"}, {11, 1, "Ácido Kójico"}, {12, 99, "Creme Base"}})
+        for (auto [code, order, name] :
+             {std::tuple{10, 2, "Hidroquinona"}, {11, 1, "Ácido Kójico"}, {12, 99, "Creme Base"}})
             central(QStringLiteral("insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, ORDEM, COMPONENTE) "
                                    "values (%1, 1, '%1', %2, '%3')")
                         .arg(code)

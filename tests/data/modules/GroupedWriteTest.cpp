@@ -41,7 +41,8 @@ TEST_F(GroupedWriteTest, ARefusedStatementUndoesTheWholeSaveAndIsReported)
     const QByteArray bytes = file.readAll();
     const QString text = QString::fromLatin1(bytes);
     EXPECT_TRUE(text.contains(u"TABELA_QUE_NAO_EXISTE"_qs)) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(u"\r\n\r\nINSERT INTO Formulas ( CODIGOFORM, FORMULA) VALUES ( 9, 'Lo\u00e7\u00e3o')\r\n"_qs))
+    EXPECT_TRUE(
+        text.endsWith(u"\r\n\r\nINSERT INTO Formulas ( CODIGOFORM, FORMULA) VALUES ( 9, 'Lo\u00e7\u00e3o')\r\n"_qs))
         << text.toStdString();
     EXPECT_FALSE(bytes.contains("\n\n")) << "every line ends in CR LF";
     EXPECT_TRUE(bytes.contains("'Lo\xe7\xe3o'")) << "Windows-1252 bytes";

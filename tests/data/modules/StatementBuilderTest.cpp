@@ -1,5 +1,5 @@
-#include "ModulesFixture.h"
 #include "StatementBuilder.h"
+#include "ModulesFixture.h"
 
 using namespace korvante;
 using namespace korvante::data;
@@ -42,6 +42,8 @@ protected:
 
 TEST_F(StatementBuilderTest, InsertsNewRowsAndUpdatesStoredOnesInTheirExactShape)
 {
+    QStringList read;
+    dm->SQLConnection1.OnStatement = [&](const QString& sql) { read << sql; };
     appendItem(41, u"LACTOSE"_qs);
     ASSERT_TRUE(write(dm->CompForm, u"COMPFORM"_qs));
     EXPECT_TRUE(dm->CompForm.Eof());
@@ -51,10 +53,13 @@ TEST_F(StatementBuilderTest, InsertsNewRowsAndUpdatesStoredOnesInTheirExactShape
     commit();
 
     EXPECT_EQ(*session().StatementLog,
-              (QStringList{u"INSERT INTO COMPFORM ( CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, ORDEM, PRECO, "
-                           "COMPONENTE, DATAHORA) VALUES ( 41, 7, '00123', 2, 'G', 'MP', 1, 0, 'LACTOSE', null)"_qs,
-                           u"UPDATE COMPFORM set  CODIGOFORM = 7, CODIGOCOMP = '00123', QDE = 2, UNID = 'G', GRUPO = "
-                           "'MP', ORDEM = 1, PRECO = 0, COMPONENTE = 'LACTOSE', DATAHORA = null where (CODIGOCF = 41) ;"_qs}));
+              (QStringList{
+                  u"INSERT INTO COMPFORM ( CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, ORDEM, PRECO, "
+                  "COMPONENTE, DATAHORA) VALUES ( 41, 7, '00123', 2, 'G', 'MP', 1, 0, 'LACTOSE', null)"_qs,
+                  u"UPDATE COMPFORM set  CODIGOFORM = 7, CODIGOCOMP = '00123', QDE = 2, UNID = 'G', GRUPO = "
+                  "'MP', ORDEM = 1, PRECO = 0, COMPONENTE = 'LACTOSE', DATAHORA = null where (CODIGOCF = 41) ;"_qs}));
+    EXPECT_EQ(read.count(u"Select CODIGOCF from COMPFORM where (CODIGOCF = 41) "_qs), 2)
+        << read.join(u'\n').toStdString();
     EXPECT_EQ(centralQuery(u"select count(*) from COMPFORM where CODIGOCF = 41"_qs).rows[0][0].asDouble(), 1);
 }
 
