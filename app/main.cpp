@@ -1,8 +1,6 @@
-#include <QApplication>
+#include "Program.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Fórmulas Pré-Definidas"));
-    return 0;
+    return korvante::catalogue::runProgram(argc, argv);
 }

@@ -89,4 +89,14 @@ ScriptedDialogsScope::~ScriptedDialogsScope()
     platform::setPause(nullptr);
 }
 
+QString setupToolPath()
+{
+    return qEnvironmentVariable("KORVANTE_SETUP_TOOL", QStringLiteral(KORVANTE_BUILT_SETUP_TOOL));
+}
+
+QString programPath()
+{
+    return qEnvironmentVariable("KORVANTE_PROGRAM", QStringLiteral(KORVANTE_BUILT_PROGRAM));
+}
+
 } // namespace korvante::test

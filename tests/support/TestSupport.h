@@ -20,6 +20,11 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace korvante::test {
 
+// The installation tool and the program: KORVANTE_SETUP_TOOL and KORVANTE_PROGRAM when set, otherwise the
+// ones this build made.
+QString setupToolPath();
+QString programPath();
+
 // The process's QApplication, made on first use and kept to the end (on the offscreen platform unless the
 // environment chooses another).
 QApplication& application();

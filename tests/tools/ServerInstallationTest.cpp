@@ -21,7 +21,7 @@ TEST(ServerInstallation, MakesDatabasesTheProgramReachesThroughTheServer)
     const QString folder = drive.drive('C') + QStringLiteral("/k");
 
     QProcess tool;
-    tool.setProgram(qEnvironmentVariable("KORVANTE_SETUP_TOOL", QStringLiteral(KORVANTE_BUILT_SETUP_TOOL)));
+    tool.setProgram(test::setupToolPath());
     tool.setArguments({QStringLiteral("--server"), QStringLiteral("--force"), QStringLiteral("--user"),
                        QStringLiteral("ana"), QStringLiteral("--password"), QStringLiteral("abc"), folder});
     tool.start();

@@ -27,7 +27,7 @@ struct ToolRun
 ToolRun runTool(const QStringList& arguments)
 {
     QProcess process;
-    process.setProgram(qEnvironmentVariable("KORVANTE_SETUP_TOOL", QStringLiteral(KORVANTE_BUILT_SETUP_TOOL)));
+    process.setProgram(korvante::test::setupToolPath());
     process.setArguments(arguments);
     process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     process.start();
@@ -39,10 +39,7 @@ ToolRun runTool(const QStringList& arguments)
     return run;
 }
 
-QString programPath()
-{
-    return qEnvironmentVariable("KORVANTE_PROGRAM", QStringLiteral(KORVANTE_BUILT_PROGRAM));
-}
+using korvante::test::programPath;
 
 QByteArray fileBytes(const QString& path)
 {

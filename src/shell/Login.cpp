@@ -1,0 +1,168 @@
+#include "Login.h"
+
+#include "Controls.h"
+#include "Cp1252.h"
+#include "Credential.h"
+#include "DataModules.h"
+#include "Dialogs.h"
+#include "Files.h"
+#include "Session.h"
+#include "Workstation.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace korvante::shell {
+
+namespace {
+bool isEnter(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+unsigned char codeOf(QChar character)
+{
+    const QByteArray bytes = platform::toCp1252(QString(character));
+    return bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes.at(0));
+}
+} // namespace
+
+QString NotAuthorisedMessage(const QString& name)
+{
+    return QStringLiteral("Usuário ") + name + QStringLiteral(" não autorizado");
+}
+
+bool HasModuleAccess(const QString& accessRights, QChar initial)
+{
+    if (accessRights.size() < 18)
+        return false;
+    return static_cast<unsigned char>(codeOf(accessRights.at(17)) - 19) == codeOf(initial);
+}
+
+void Login::EditNomeExit()
+{
+    auto& edit = platform::control<QLineEdit>(window_, "EditNome");
+    edit.setText(platform::upperAscii(edit.text()));
+}
+
+bool Login::EditNomeKeyPress(QKeyEvent& event)
+{
+    if (!isEnter(event))
+        return false;
+    // As Tab would: the next control in tab order that can take the focus.
+    QWidget& edit = platform::control<QLineEdit>(window_, "EditNome");
+    for (QWidget* next = edit.nextInFocusChain(); next && next != &edit; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
+bool Login::EditSenhaUKeyPress(QKeyEvent& event)
+{
+    if (!isEnter(event))
+        return false;
+    RunLogin();
+    return true;
+}
+
+void Login::BotOkSenhaClick()
+{
+    if (!data::TestConnection(dm_.SQLConnection1))
+        platform::dialogs().message(data::CentralConnectionMessage);
+    else if (!data::TestConnection(dm2_.SQLConnection1))
+        platform::dialogs().message(data::TemporaryConnectionMessage);
+    RunLogin();
+}
+
+void Login::BotCancSenhaClick()
+{
+    platform::control<QWidget>(window_, "PainelLogin").hide();
+    session().CloseWithoutAsking = true;
+    window_.close();
+}
+
+void Login::RunLogin()
+{
+    Session& s = session();
+    auto& editNome = platform::control<QLineEdit>(window_, "EditNome");
+    auto& editSenha = platform::control<QLineEdit>(window_, "EditSenhaU");
+    data::ClientDataSet& usuarios = dm_.Usuarios;
+
+    platform::createFolder(bounded<60>(s.ProgramFolder.text() + QStringLiteral("LOG")));
+
+    if (editNome.text().isEmpty()) {
+        platform::dialogs().message(EmptyNameMessage);
+        editNome.setFocus();
+        return;
+    }
+    // The stored encoding is defined only up to 31 characters: longer input is refused before it.
+    if (editNome.text().size() > MaxCredentialLength) {
+        platform::dialogs().message(NameTooLongMessage);
+        editNome.setFocus();
+        return;
+    }
+    if (editSenha.text().size() > MaxCredentialLength) {
+        platform::dialogs().message(PasswordTooLongMessage);
+        editSenha.setFocus();
+        return;
+    }
+    if (!data::TestConnection(dm_.SQLConnection1)) {
+        platform::dialogs().message(data::CentralConnectionMessage);
+        return;
+    }
+
+    struct CloseOnExit
+    {
+        data::ClientDataSet& dataSet;
+        ~CloseOnExit()
+        {
+            try {
+                dataSet.Close();
+            } catch (...) {
+            }
+        }
+    } closer{usuarios};
+
+    usuarios.Open();
+    const QString nameUpper = bounded<60>(platform::upperAscii(editNome.text()));
+    const QChar initial = nameUpper.at(0);
+    const QString key = bounded<60>(EncodeCredential(platform::upperAscii(editNome.text())));
+
+    // Exact: the key field would cut a longer key to its width and could match another user.
+    if (!usuarios.FindKey(QStringList{key}) || usuarios.FieldByName(QStringLiteral("USUARIO")).AsString() != key) {
+        platform::dialogs().message(NotAuthorisedMessage(editNome.text()));
+        editNome.setFocus();
+        return;
+    }
+    const QString stored = bounded<20>(usuarios.FieldByName(QStringLiteral("SENHA")).AsString());
+    if (EncodeCredential(platform::upperAscii(editSenha.text())) != stored) {
+        platform::dialogs().message(WrongPasswordMessage);
+        editSenha.setFocus();
+        return;
+    }
+    s.AccessRights = usuarios.FieldByName(QStringLiteral("ACESSO")).AsString();
+    usuarios.Close();
+    if (!HasModuleAccess(s.AccessRights, initial)) {
+        platform::dialogs().message(NotAuthorisedMessage(editNome.text()));
+        editNome.setFocus();
+        return;
+    }
+
+    platform::control<QWidget>(window_, "PainelDeFormulas").show();
+    platform::control<QWidget>(window_, "PainelLogin").hide();
+    editNome.clear();
+    editSenha.clear();
+    platform::setEscapeButton(window_, nullptr);
+    s.UserName = nameUpper;
+
+    if (workstation_.SelectWorkstation().isEmpty()) {
+        platform::dialogs().message(NoWorkstationMessage + platform::upperAscii(editNome.text()));
+        window_.close();
+    }
+}
+
+} // namespace korvante::shell

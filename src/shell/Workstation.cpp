@@ -1,0 +1,115 @@
+#include "Workstation.h"
+
+#include "Controls.h"
+#include "Cp1252.h"
+#include "DataModules.h"
+#include "Dialogs.h"
+#include "Session.h"
+#include "System.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+namespace korvante::shell {
+
+namespace {
+const QChar CR = QChar(13);
+const QChar DQ = QChar(u'"');
+
+QString quoted(const QString& text)
+{
+    return DQ + text + DQ;
+}
+
+// The dataset is open only inside the call, whatever ends it.
+struct CloseOnExit
+{
+    data::ClientDataSet& dataSet;
+    ~CloseOnExit()
+    {
+        try {
+            dataSet.Close();
+        } catch (...) {
+        }
+    }
+};
+} // namespace
+
+QString GetSystemUserName()
+{
+    const QString name = platform::systemUserName();
+    const qsizetype zero = name.indexOf(QChar(0));
+    return (zero < 0 ? name : name.left(zero)).left(49);
+}
+
+QString WorkstationMissingMessage(const QString& userName)
+{
+    return QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário ") + quoted(userName) +
+           QStringLiteral(". ") + CR + CR + QStringLiteral("Causas prováveis: ") + CR + CR +
+           QStringLiteral("  1) Na tabela ") + quoted(QStringLiteral("Estacoes.db")) +
+           QStringLiteral(" não foi incluída uma estação para o usuário ") + quoted(userName) + QStringLiteral(".") +
+           CR +
+           QStringLiteral("     Obs: Criar também a área de trabalho física (pasta C:\\Korvante\\InterfacXX) para "
+                          "este usuário.") +
+           CR + QStringLiteral("  --> Favor contactar o suporte técnico da TOVELA SISTEMAS <--");
+}
+
+QString SessionCaption(const QString& userName, const QString& workstationCode)
+{
+    return QStringLiteral("  FÓRMULAS PRÉ-DEFINIDAS  -  Usuário: ") + quoted(userName) +
+           QStringLiteral("   Estação: ") + workstationCode;
+}
+
+QString Workstation::SelectWorkstation()
+{
+    Session& s = session();
+    s.WorkstationCode = QString();
+    QString result;
+
+    const QString argument5 = s.argument(5);
+    if (!argument5.isEmpty())
+        s.UserName = QString(argument5).replace(u'_', u' ');
+    if (s.UserName.isEmpty())
+        return result;
+
+    platform::control<QLineEdit>(window_, "EditNome").setText(s.UserName);
+
+    const QString userUpper = platform::upperAscii(s.UserName);
+    dm_.Estacoes.Close();
+    // A quote in the name would break the statement: doubled, it is compared as typed.
+    dm_.SQLDS_Estacoes.SetCommandText(
+        QStringLiteral("Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, "
+                       "CAMINHOECF, CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, "
+                       "ROTULO6, USUARIO, CNPJ from ESTACOES where upper(USUARIO) = '") +
+        QString(userUpper).replace(u'\'', QStringLiteral("''")) + QStringLiteral("'"));
+
+    if (!data::TestConnection(dm_.SQLConnection1)) {
+        platform::dialogs().message(data::CentralConnectionMessage);
+        return result;
+    }
+
+    CloseOnExit closer{dm_.Estacoes};
+    dm_.Estacoes.Open();
+    dm_.Estacoes.First();
+    const QString rowUser =
+        dm_.Estacoes.IsEmpty() ? QString() : dm_.Estacoes.FieldByName(QStringLiteral("USUARIO")).AsString();
+
+    if (platform::upperAscii(rowUser) == userUpper) {
+        s.WorkstationCode = dm_.Estacoes.FieldByName(QStringLiteral("ESTACAO")).AsString();
+        result = dm_.Estacoes.FieldByName(QStringLiteral("DATBASNAM")).AsString();
+        window_.setWindowTitle(SessionCaption(s.UserName, s.WorkstationCode));
+
+        const QDateTime now = platform::clock().now();
+        dm_.Estacoes.Edit();
+        dm_.Estacoes.FieldByName(QStringLiteral("EMUSO")).SetAsString(QStringLiteral("S"));
+        dm_.Estacoes.FieldByName(QStringLiteral("ATCAIXA"))
+            .SetAsString(QStringLiteral("Ultima atividade: ") + now.toString(QStringLiteral("dd/MM/yy")) +
+                         QStringLiteral(" ") + now.toString(QStringLiteral("hh:mm:ss")));
+        dm_.Estacoes.Post();
+    } else {
+        platform::dialogs().message(WorkstationMissingMessage(s.UserName));
+    }
+    return result;
+}
+
+} // namespace korvante::shell

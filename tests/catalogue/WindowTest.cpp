@@ -1,0 +1,221 @@
+#include "CatalogueFixture.h"
+#include "Controls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest/QTest>
+
+using namespace korvante;
+using korvante::test::CatalogueTest;
+
+namespace {
+
+class WindowTest : public CatalogueTest
+{
+};
+
+struct Placed
+{
+    const char* name;
+    const char* caption; // null: not checked
+    QRect geometry;
+    bool visible;
+};
+
+TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem)
+{
+    EXPECT_EQ(window->objectName(), u"FormFormulas"_qs);
+    EXPECT_EQ(window->windowTitle(), u"  Cadastro de Fórmulas"_qs);
+    EXPECT_EQ(window->size(), QSize(800, 600));
+
+    const Placed table[] = {
+        {"btnPesquisar", "Pesquisar", {9, 8, 116, 45}, true},
+        {"btnNovo", "Nova", {126, 8, 107, 45}, true},
+        {"BitBtn1", "Relatório", {234, 8, 107, 45}, true},
+        {"btnSalvar", "Salvar", {234, 8, 107, 45}, false},
+        {"btnExcluir", "Excluir", {342, 8, 107, 45}, false},
+        {"btnAlterar", "Alterar", {450, 8, 107, 45}, false},
+        {"btnCancelar", "Cancelar", {558, 8, 107, 45}, false},
+        {"btnSair", "Sair", {666, 8, 107, 45}, true},
+        {"btnNovoItem", "Novo Item", {9, 500, 102, 35}, false},
+        {"btnAlterarItem", "Alterar Item", {114, 500, 102, 35}, false},
+        {"btnExcluirItem", "Excluir Item", {219, 500, 102, 35}, false},
+        {"BotUsarForm", "&Usar Fórmula", {512, 501, 130, 33}, false},
+        {"btnCancelaPesq", "Cancelar", {644, 501, 130, 33}, false},
+        {"btnItensAnteriores", "Lista Anterior", {153, 60, 135, 30}, false},
+        {"btnProxItens", "Próxima Lista", {295, 60, 135, 30}, false},
+        {"btnMostrarDetalhes", "Exibir Registro", {11, 60, 135, 30}, false},
+        {"BotSairFormulas", "&Sair", {666, 560, 107, 27}, false},
+        {"PainelLogin", nullptr, {232, 141, 331, 130}, false},
+        {"pnlProcura", nullptr, {9, 8, 766, 271}, false},
+        {"Painel_Pesquisa_Item", nullptr, {121, 112, 552, 321}, false},
+        {"PainelItem", nullptr, {206, 148, 386, 209}, false},
+        {"RichEdit1", nullptr, {8, 64, 766, 471}, false},
+        {"Label219", "Componentes da Fórmula", {9, 262, 740, 20}, true},
+        {"Label213", "&Descrição", {}, true},
+        {"Label4", "Cód. Fórmula:", {}, false},
+        {"Label5", "Última alteração:", {}, false},
+        {"lbl_Lista", "Lista 0 de 0...", {}, true},
+        {"Panel48", "Identificação do Usuário", {}, true},
+        {"BotOkSenha", "OK", {}, true},
+        {"BotCancSenha", "Cancela", {}, true},
+    };
+    for (const Placed& row : table) {
+        QWidget* w = window->findChild<QWidget*>(QLatin1String(row.name));
+        ASSERT_NE(w, nullptr) << row.name;
+        if (!row.geometry.isNull())
+            EXPECT_EQ(w->geometry(), row.geometry) << row.name;
+        EXPECT_EQ(!w->isHidden(), row.visible) << row.name;
+        if (row.caption) {
+            const QString text = qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
+                                                                   : qobject_cast<QLabel*>(w)->text();
+            EXPECT_EQ(text, QString::fromUtf8(row.caption)) << row.name;
+        }
+    }
+    // The formula screen and the login start hidden; activation decides.
+    EXPECT_TRUE(window->PainelLogin->isHidden());
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_TRUE(window->findChild<QLabel*>(u"lblObrig%1"_qs.arg(i))->isHidden()) << i;
+
+    // Every button whose home activation records exists on the main panel.
+    EXPECT_EQ(catalogue::TFormFormulas::homeButtonNames().size(), 13u);
+    for (const char* name : catalogue::TFormFormulas::homeButtonNames())
+        EXPECT_NE(platform::findControl<QPushButton>(*window->PainelDeFormulas, name), nullptr) << name;
+}
+
+TEST_F(WindowTest, ListsTimerAndMenusAreAsDesigned)
+{
+    QStringList pages;
+    for (int i = 0; i < window->cbb1->count(); ++i)
+        pages << window->cbb1->itemText(i);
+    EXPECT_EQ(pages, (QStringList{u"5"_qs, u"10"_qs, u"15"_qs, u"20"_qs, u"25"_qs, u"30"_qs, u"35"_qs, u"40"_qs,
+                                  u"45"_qs, u"50"_qs, u"Todas"_qs}));
+    EXPECT_TRUE(window->cbb1->isEditable());
+    EXPECT_EQ(window->cbb1->completer(), nullptr);
+
+    QStringList groups;
+    for (int i = 0; i < window->DBGrupo->count(); ++i)
+        groups << window->DBGrupo->itemText(i);
+    EXPECT_EQ(groups, (QStringList{u"EXC"_qs, u"MP"_qs, u"VEI"_qs, u"REV"_qs}));
+
+    EXPECT_EQ(window->Timer1->interval(), 30000);
+    EXPECT_FALSE(window->Pesquisa1->isVisible());
+    EXPECT_FALSE(window->Sair1->isVisible());
+    QStringList validity;
+    for (QAction* a : window->PopupMenu1->actions())
+        validity << a->objectName() + u'=' + a->text();
+    EXPECT_EQ(validity, (QStringList{u"UsaravalidadedaMatriaPrima1=1 mes"_qs, u"N3meses1=2 meses"_qs,
+                                     u"N6meses1=3 meses"_qs, u"N3meses2=6 meses"_qs, u"N6meses2=1 ano"_qs,
+                                     u"N1ano1=Usar a validade da Matéria Prima"_qs}));
+
+    EXPECT_EQ(window->PesqFormula->maxLength(), 50);
+    EXPECT_EQ(window->PesqFormula->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_EQ(window->EditSenhaU->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window->EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                     window->EditSenhaU),
+              '#');
+}
+
+TEST_F(WindowTest, TabOrdersFollowTheDesign)
+{
+    auto chain = [](QWidget* from, int steps) {
+        QStringList names;
+        QWidget* w = from;
+        for (int i = 0; i < steps; ++i) {
+            names << w->objectName();
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty()); // skips inner parts
+        }
+        return names;
+    };
+    EXPECT_EQ(chain(window->EditNome, 4),
+              (QStringList{u"EditNome"_qs, u"EditSenhaU"_qs, u"BotOkSenha"_qs, u"BotCancSenha"_qs}));
+    const QStringList entry{u"EditFormula"_qs, u"DBUso"_qs,     u"DBFormaFar"_qs, u"DBEdit100"_qs, u"DBEdit101"_qs,
+                            u"DBGrupo"_qs,     u"DBEdit105"_qs, u"DBEdit102"_qs,  u"DBEdit103"_qs, u"DBEdit104"_qs,
+                            u"DBEditOBS"_qs,   u"DBEdit107"_qs, u"EditProced_Manip"_qs, u"DBMemo1"_qs};
+    EXPECT_EQ(chain(window->EditFormula, int(entry.size())), entry);
+}
+
+TEST_F(WindowTest, EnterClicksAFocusedButtonAndEscClicksTheNamedOne)
+{
+    window->PainelLogin->show();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QSignalSpy ok(window->BotOkSenha, &QPushButton::clicked);
+    window->BotOkSenha->setFocus();
+    QTest::keyClick(window->BotOkSenha, Qt::Key_Return);
+    QTest::keyClick(window->BotOkSenha, Qt::Key_Enter);
+    EXPECT_EQ(ok.count(), 2);
+
+    // Esc clicks the button named for it, only while it is visible; otherwise the search's "Cancelar" when
+    // shown; otherwise nothing.
+    QSignalSpy cancel(window->BotCancSenha, &QPushButton::clicked);
+    QSignalSpy cancelSearch(window->btnCancelaPesq, &QPushButton::clicked);
+    platform::setEscapeButton(*window, window->BotCancSenha);
+    window->EditNome->setFocus();
+    QTest::keyClick(window->EditNome, Qt::Key_Escape);
+    EXPECT_EQ(cancel.count(), 1);
+
+    window->PainelLogin->hide();
+    window->PainelDeFormulas->show();
+    window->EditFormula->setEnabled(true);
+    window->EditFormula->setFocus();
+    QTest::keyClick(window->EditFormula, Qt::Key_Escape);
+    EXPECT_EQ(cancel.count(), 1);
+    EXPECT_EQ(cancelSearch.count(), 0);
+
+    window->btnCancelaPesq->show();
+    QTest::keyClick(window->EditFormula, Qt::Key_Escape);
+    EXPECT_EQ(cancelSearch.count(), 1);
+    window->hide();
+}
+
+TEST_F(WindowTest, FieldsAndGridsShowTheFormulaOnScreen)
+{
+    central(u"insert into FORMULAS (CODIGOFORM, FORMULA, USO, GRUPO) values (7, 'Creme Base', 'Externo', 'MP')"_qs);
+    central(u"insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, ORDEM, COMPONENTE, QDE, UNID) "
+            u"values (1, 7, 5, 0, 'Ureia', 10, '%')"_qs);
+    dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS where CODIGOFORM = 7"_qs);
+    dm->Formulas.Open();
+    dm->CompForm.Close();
+    dm->SQLDS_CompForm.SetCommandText(u"Select * from COMPFORM where CODIGOFORM = 7 order by ORDEM"_qs);
+    dm->CompForm.Open();
+
+    EXPECT_EQ(window->EditFormula->text(), u"Creme Base"_qs);
+    EXPECT_EQ(window->DBUso->currentText(), u"Externo"_qs);
+    EXPECT_EQ(window->DBGrupo->currentText(), u"MP"_qs);
+    EXPECT_EQ(window->DBText1->text(), u"7"_qs);
+
+    QAbstractItemModel* items = window->GradeCompform->model();
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(items->headerData(0, Qt::Horizontal).toString(), u"Componente"_qs);
+    EXPECT_EQ(items->data(items->index(0, 0)).toString(), u"Ureia"_qs);
+    EXPECT_EQ(window->GradeCompform->columnWidth(0), 430);
+    EXPECT_TRUE(window->GradeCompform->isColumnHidden(4));
+    EXPECT_TRUE(window->GradeCompform->isColumnHidden(5));
+    EXPECT_EQ(window->GradeCompform->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(WindowTest, ProcedureMemosKeepAtMost240Characters)
+{
+    dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS where CODIGOFORM = null"_qs);
+    dm->Formulas.Open();
+    dm->Formulas.Append();
+    window->EditProced_Manip->setPlainText(QString(250, u'x'));
+    EXPECT_EQ(window->EditProced_Manip->toPlainText().size(), 240);
+    window->DBMemo1->setPlainText(QString(240, u'y'));
+    EXPECT_EQ(window->DBMemo1->toPlainText().size(), 240);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "ShellFixture.h"
+
+#include "Startup.h"
+#include "Workstation.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+namespace {
+
+using namespace korvante;
+using test::ShellTest;
+
+using StartupTest = ShellTest;
+
+const char* const HomeButtons[] = {"btnSalvar",      "btnCancelar", "btnPesquisar", "btnNovo",
+                                   "btnAlterar",     "btnExcluir",  "btnProxItens", "btnItensAnteriores",
+                                   "btnCancelaPesq", "BotUsarForm", "btnNovoItem",  "btnExcluirItem",
+                                   "btnAlterarItem"};
+
+TEST(RunModeTest, OnlyTheExactFirstArgumentPesquisaSelectsSearchMode)
+{
+    struct Case
+    {
+        QStringList arguments;
+        bool search;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("prog")}, false},
+        {{QStringLiteral("prog"), QStringLiteral("X")}, false},
+        {{QStringLiteral("prog"), QStringLiteral("pesquisa")}, false},
+        {{QStringLiteral("prog"), QStringLiteral("PESQUISA")}, false},
+        {{QStringLiteral("prog"), QStringLiteral("Pesquisa")}, true},
+        {{QStringLiteral("prog"), QStringLiteral("Pesquisa"), QStringLiteral("01")}, true},
+        {{QStringLiteral("prog"), QStringLiteral("01"), QStringLiteral("Pesquisa")}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell::IsSearchModeCommandLine(c.arguments), c.search) << c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(shell::UserNameFromArgument(QStringLiteral("USER_ONE__X")), QStringLiteral("USER ONE  X"));
+}
+
+TEST_F(StartupTest, MaintenanceModeOpensTheLoginPanelAndPreparesTheSession)
+{
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{QStringLiteral("X")}, QStringList{QStringLiteral("pesquisa")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        startOrFail(arguments);
+        QWidget& login = p().control<QWidget>("PainelLogin");
+        EXPECT_TRUE(login.isVisible());
+        EXPECT_EQ(login.geometry(), QRect(232, 141, 331, 130));
+        EXPECT_FALSE(p().control<QWidget>("PainelDeFormulas").isVisible());
+        EXPECT_EQ(p().control<QLineEdit>("EditNome").text(), shell::GetSystemUserName().left(60));
+        EXPECT_EQ(s().UserName.text(), shell::GetSystemUserName().left(60));
+        EXPECT_EQ(platform::escapeButton(p().window()), &p().control<QPushButton>("BotCancSenha"));
+        EXPECT_FALSE(s().SearchMode);
+        EXPECT_FALSE(s().CloseWithoutAsking);
+        EXPECT_EQ(s().PageSize, 5);
+        EXPECT_EQ(p().control<QComboBox>("cbb1").currentText(), QStringLiteral("5"));
+        ASSERT_TRUE(s().StatementLog && s().PendingStatements);
+        EXPECT_TRUE(s().StatementLog->isEmpty());
+        ASSERT_EQ(s().HomeLeft.size(), 13u);
+        for (const char* name : HomeButtons)
+            EXPECT_EQ(s().HomeLeft[QString::fromLatin1(name)], p().control<QWidget>(name).x()) << name;
+        EXPECT_EQ(p().window().size(), QSize(800, 600));
+        EXPECT_EQ(s().OrderFormulaColumns, columns::OrderFormulaColumns);
+        EXPECT_EQ(s().FormulaColumns, columns::FormulaColumns);
+        EXPECT_TRUE(messages().isEmpty());
+    }
+}
+
+TEST_F(StartupTest, ConnectionsAreTestedAtActivationOnlyWhenArgumentsWereGiven)
+{
+    {
+        Unreachable central(p(), "Dados");
+        ASSERT_TRUE(central.moved());
+        startOrFail();
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_FALSE(s().CloseWithoutAsking);
+
+        startOrFail({QStringLiteral("X")});
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Erro ao tentar conectar a base de dados central!")});
+        EXPECT_TRUE(s().CloseWithoutAsking);
+        EXPECT_TRUE(p().control<QWidget>("PainelLogin").isVisible()) << "the window still opens in its mode";
+    }
+    Unreachable temporary(p(), "Interfac");
+    startOrFail({QStringLiteral("X")});
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Erro ao tentar conectar a base de dados temporária!")});
+    EXPECT_TRUE(s().CloseWithoutAsking);
+}
+
+TEST_F(StartupTest, SearchModeBindsTheWorkstationAndOpensTheSearchPanel)
+{
+    startOrFail({QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"), QStringLiteral("2"),
+                 QStringLiteral("demo")});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(s().SearchMode);
+    EXPECT_EQ(s().UserName.text(), QStringLiteral("demo"));
+    EXPECT_EQ(s().WorkstationCode.text(), QStringLiteral("01"));
+    EXPECT_EQ(p().window().windowTitle(),
+              QStringLiteral("  FÓRMULAS PRÉ-DEFINIDAS  -  Usuário: \"demo\"   Estação: 01"));
+    QWidget& search = p().control<QWidget>("pnlProcura");
+    EXPECT_TRUE(search.isVisible());
+    EXPECT_EQ(search.geometry(), QRect(9, 8, 766, 271));
+    EXPECT_TRUE(p().control<QWidget>("btnCancelaPesq").isVisible());
+    EXPECT_TRUE(p().control<QWidget>("BotUsarForm").isVisible());
+    EXPECT_TRUE(p().control<QWidget>("PainelDeFormulas").isVisible());
+    EXPECT_FALSE(p().control<QWidget>("PainelLogin").isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &p().control<QWidget>("PesqFormula"));
+    EXPECT_TRUE(p().dm().Formulas.ReadOnly());
+    EXPECT_TRUE(p().dm().CompForm.ReadOnly());
+    EXPECT_EQ(p().control<QComboBox>("cbb1").currentText(), QStringLiteral("5"));
+    QStringList shown;
+    for (QToolButton* button : p().control<QWidget>("DBNavigator4").findChildren<QToolButton*>())
+        if (!button->isHidden())
+            shown << button->objectName();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("nbFirst"), QStringLiteral("nbLast"), QStringLiteral("nbNext"),
+                                  QStringLiteral("nbPrior")}));
+}
+
+TEST_F(StartupTest, SearchModeWithoutAWorkstationReportsItAndCloses)
+{
+    const QString notice = p().nativeFolder() + QStringLiteral("/Interfac/ADICIONA.TXT");
+    QDir().mkpath(p().nativeFolder() + QStringLiteral("/Interfac"));
+    QFile::remove(notice);
+
+    startOrFail({QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"), QStringLiteral("2"),
+                 QStringLiteral("USER_ONE")});
+    EXPECT_EQ(s().UserName.text(), QStringLiteral("USER ONE"));
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().at(0), shell::WorkstationMissingMessage(QStringLiteral("USER ONE")));
+    EXPECT_EQ(messages().at(1), QStringLiteral("Não foi identificada uma área de trabalho para o usuáro USER ONE"));
+    EXPECT_FALSE(p().window().isVisible());
+    EXPECT_FALSE(s().SearchMode);
+    // Closing in search mode with no workstation code leaves the notice in "Interfac" itself.
+    EXPECT_TRUE(QFile::exists(notice));
+}
+
+TEST_F(StartupTest, SearchModeWithoutUserNameEndsTheMessageAfterTheWord)
+{
+    QDir().mkpath(p().nativeFolder() + QStringLiteral("/Interfac")); // where the closing's notice goes
+    startOrFail({QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"), QStringLiteral("2")});
+    EXPECT_TRUE(s().UserName.isEmpty());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Não foi identificada uma área de trabalho para o usuáro ")});
+    EXPECT_FALSE(p().window().isVisible());
+}
+
+TEST_F(StartupTest, AMissingConfigurationEndsTheProgramBeforeAnyWindowWithCodeZero)
+{
+    const QString ini = p().nativeFolder() + QStringLiteral("/KORVANTE.INI");
+    ASSERT_TRUE(QFile::rename(ini, ini + QStringLiteral(".away")));
+    const bool started = p().start();
+    QFile::rename(ini + QStringLiteral(".away"), ini);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(p().exitCode(), 0);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "Arquivo KORVANTE.INI não encontrado. Execute o programa Dorvex.exe para criá-lo.")});
+}
+
+} // namespace
