@@ -67,8 +67,7 @@ FormulaProgram::FormulaProgram(data::TDM& dm, data::TDM2& dm2)
 
 FormulaProgram::~FormulaProgram() = default;
 
-template <typename F>
-bool FormulaProgram::handle(const char* name, F&& handler)
+template <typename F> bool FormulaProgram::handle(const char* name, F&& handler)
 {
     try {
         return shell::guarded(name, std::forward<F>(handler));
@@ -94,9 +93,8 @@ void FormulaProgram::wire()
         return veto;
     };
 
-    QObject::connect(w.Timer1, &QTimer::timeout, &w, [this] {
-        handle("Timer1Timer", [this] { shell::Timer1Timer(*window_->Timer1); });
-    });
+    QObject::connect(w.Timer1, &QTimer::timeout, &w,
+                     [this] { handle("Timer1Timer", [this] { shell::Timer1Timer(*window_->Timer1); }); });
 
     // Login.
     new ControlEvents(
@@ -107,21 +105,21 @@ void FormulaProgram::wire()
             return taken;
         },
         [this] { handle("EditNomeExit", [this] { login_.EditNomeExit(); }); });
-    new ControlEvents(
-        w.EditSenhaU,
-        [this](QKeyEvent& e) {
-            bool taken = false;
-            handle("EditSenhaUKeyPress", [&] { taken = login_.EditSenhaUKeyPress(e); });
-            return taken;
-        },
-        {});
+    new ControlEvents(w.EditSenhaU,
+                      [this](QKeyEvent& e) {
+                          bool taken = false;
+                          handle("EditSenhaUKeyPress", [&] { taken = login_.EditSenhaUKeyPress(e); });
+                          return taken;
+                      },
+                      {});
     on(w.BotOkSenha, "BotOkSenhaClick", [this] { login_.BotOkSenhaClick(); });
     on(w.BotCancSenha, "BotCancSenhaClick", [this] { login_.BotCancSenhaClick(); });
 
     // Closing.
     on(w.btnSair, "btnSairClick", [this] { closing_.btnSairClick(); });
     on(w.BotSairFormulas, "BotSairFormulasClick", [this] { closing_.BotSairFormulasClick(); });
-    QObject::connect(w.Sair1, &QAction::triggered, &w, [this] { handle("Sair1Click", [this] { closing_.Sair1Click(); }); });
+    QObject::connect(w.Sair1, &QAction::triggered, &w,
+                     [this] { handle("Sair1Click", [this] { closing_.Sair1Click(); }); });
 }
 
 int runProgram(int argc, char** argv)

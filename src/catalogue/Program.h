@@ -36,8 +36,7 @@ public:
 private:
     // Runs a handler of the window: an uncaught error ends only that handler (shown to the user); a request to
     // end the program leaves the event loop. True when the handler ran to its end.
-    template <typename F>
-    bool handle(const char* name, F&& handler);
+    template <typename F> bool handle(const char* name, F&& handler);
     void wire();
 
     std::unique_ptr<TFormFormulas> window_;

@@ -60,8 +60,7 @@ void setBackground(QWidget* widget, std::uint32_t colour)
     widget->setAutoFillBackground(true);
 }
 
-template <typename T>
-T* place(T* widget, const char* name, int left, int top, int width, int height)
+template <typename T> T* place(T* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(left, top, width, height);
@@ -101,8 +100,8 @@ QLabel* header(QWidget* parent, const char* name, const QString& caption, int wi
 }
 
 // Enter on a focused button clicks it, as Space does: the suite's users confirm with Enter everywhere.
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                    int height, const QFont& f)
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height,
+                    const QFont& f)
 {
     auto* b = place(new QPushButton(caption, parent), name, left, top, width, height);
     b->setFont(f);
@@ -196,8 +195,7 @@ public:
 };
 
 // An error in the window's own wiring ends that handler and is shown; the program goes on.
-template <typename F>
-auto guardedSlot(F f)
+template <typename F> auto guardedSlot(F f)
 {
     return [f] {
         try {
@@ -212,10 +210,10 @@ auto guardedSlot(F f)
 
 const std::vector<const char*>& TFormFormulas::homeButtonNames()
 {
-    static const std::vector<const char*> names{
-        "btnSalvar",    "btnCancelar",        "btnPesquisar",   "btnNovo",     "btnAlterar",
-        "btnExcluir",   "btnProxItens",       "btnItensAnteriores", "btnCancelaPesq", "BotUsarForm",
-        "btnNovoItem",  "btnExcluirItem",     "btnAlterarItem"};
+    static const std::vector<const char*> names{"btnSalvar",      "btnCancelar", "btnPesquisar", "btnNovo",
+                                                "btnAlterar",     "btnExcluir",  "btnProxItens", "btnItensAnteriores",
+                                                "btnCancelaPesq", "BotUsarForm", "btnNovoItem",  "btnExcluirItem",
+                                                "btnAlterarItem"};
     return names;
 }
 
@@ -358,11 +356,11 @@ void TFormFormulas::buildFormulaPanel()
         void (data::ClientDataSet::*action)();
     };
     const NavigatorButton navigatorButtons[] = {
-        {"nbFirst", "|<", &data::ClientDataSet::First},     {"nbPrior", "<", &data::ClientDataSet::Prior},
-        {"nbNext", ">", &data::ClientDataSet::Next},        {"nbLast", ">|", &data::ClientDataSet::Last},
-        {"nbInsert", "+", &data::ClientDataSet::Append},    {"nbDelete", "-", &data::ClientDataSet::Delete},
-        {"nbEdit", "^", &data::ClientDataSet::Edit},        {"nbPost", "v", &data::ClientDataSet::Post},
-        {"nbCancel", "x", &data::ClientDataSet::Cancel},    {"nbRefresh", "@", &data::ClientDataSet::Refresh},
+        {"nbFirst", "|<", &data::ClientDataSet::First},  {"nbPrior", "<", &data::ClientDataSet::Prior},
+        {"nbNext", ">", &data::ClientDataSet::Next},     {"nbLast", ">|", &data::ClientDataSet::Last},
+        {"nbInsert", "+", &data::ClientDataSet::Append}, {"nbDelete", "-", &data::ClientDataSet::Delete},
+        {"nbEdit", "^", &data::ClientDataSet::Edit},     {"nbPost", "v", &data::ClientDataSet::Post},
+        {"nbCancel", "x", &data::ClientDataSet::Cancel}, {"nbRefresh", "@", &data::ClientDataSet::Refresh},
     };
     int left = 0;
     for (const auto& nb : navigatorButtons) {
@@ -542,7 +540,7 @@ void TFormFormulas::buildNonVisual()
             [this](const QPoint& at) { PopupMenu1->popup(DBEdit105->mapToGlobal(at)); });
 
     // Tab order of the entry controls, which the Enter key of the entry rules follows as well.
-    const QWidget* order[] = {EditFormula, DBUso,     DBFormaFar, DBEdit100, DBEdit101,        DBGrupo, DBEdit105,
+    const QWidget* order[] = {EditFormula, DBUso,     DBFormaFar, DBEdit100, DBEdit101, DBGrupo,          DBEdit105,
                               DBEdit102,   DBEdit103, DBEdit104,  DBEditOBS, DBEdit107, EditProced_Manip, DBMemo1};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));

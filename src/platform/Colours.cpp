@@ -23,7 +23,7 @@ QPalette::ColorRole paletteRoleOfSystemColour(int number)
     case 27:
     case 29: // menu highlight
         return QPalette::Highlight;
-    case 3:  // inactive caption
+    case 3: // inactive caption
     case 28:
         return QPalette::Mid;
     case 5: // window

@@ -25,9 +25,8 @@ protected:
     void openFormula(int code)
     {
         dm->SQLDS_Formulas.SetCommandText(
-            u"Select %1 from FORMULAS where CODIGOFORM = %2"_qs.arg(session().FormulaColumns.isEmpty()
-                                                                       ? u"*"_qs
-                                                                       : session().FormulaColumns)
+            u"Select %1 from FORMULAS where CODIGOFORM = %2"_qs
+                .arg(session().FormulaColumns.isEmpty() ? u"*"_qs : session().FormulaColumns)
                 .arg(code));
         dm->Formulas.Open();
         dm->SQLDS_CompForm.SetCommandText(u"Select * from COMPFORM where CODIGOFORM = %1 order by ORDEM"_qs.arg(code));

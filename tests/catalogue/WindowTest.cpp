@@ -119,9 +119,9 @@ TEST_F(WindowTest, ListsTimerAndMenusAreAsDesigned)
     EXPECT_EQ(window->PesqFormula->maxLength(), 50);
     EXPECT_EQ(window->PesqFormula->focusPolicy() & Qt::TabFocus, 0);
     EXPECT_EQ(window->EditSenhaU->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(window->EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                     window->EditSenhaU),
-              '#');
+    EXPECT_EQ(
+        window->EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, window->EditSenhaU),
+        '#');
 }
 
 TEST_F(WindowTest, TabOrdersFollowTheDesign)
@@ -139,9 +139,10 @@ TEST_F(WindowTest, TabOrdersFollowTheDesign)
     };
     EXPECT_EQ(chain(window->EditNome, 4),
               (QStringList{u"EditNome"_qs, u"EditSenhaU"_qs, u"BotOkSenha"_qs, u"BotCancSenha"_qs}));
-    const QStringList entry{u"EditFormula"_qs, u"DBUso"_qs,     u"DBFormaFar"_qs, u"DBEdit100"_qs, u"DBEdit101"_qs,
-                            u"DBGrupo"_qs,     u"DBEdit105"_qs, u"DBEdit102"_qs,  u"DBEdit103"_qs, u"DBEdit104"_qs,
-                            u"DBEditOBS"_qs,   u"DBEdit107"_qs, u"EditProced_Manip"_qs, u"DBMemo1"_qs};
+    const QStringList entry{u"EditFormula"_qs,      u"DBUso"_qs,     u"DBFormaFar"_qs, u"DBEdit100"_qs,
+                            u"DBEdit101"_qs,        u"DBGrupo"_qs,   u"DBEdit105"_qs,  u"DBEdit102"_qs,
+                            u"DBEdit103"_qs,        u"DBEdit104"_qs, u"DBEditOBS"_qs,  u"DBEdit107"_qs,
+                            u"EditProced_Manip"_qs, u"DBMemo1"_qs};
     EXPECT_EQ(chain(window->EditFormula, int(entry.size())), entry);
 }
 

@@ -16,6 +16,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <csignal>
 #include <dlfcn.h>
 #endif
 
@@ -65,6 +66,7 @@ void* openLibrary(const QString& file, QString& error)
         error = QStringLiteral("código %1").arg(GetLastError());
     return reinterpret_cast<void*>(module);
 #else
+    const KeepTerminationSignals keep;
     void* handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         error = QString::fromLocal8Bit(dlerror());
@@ -120,6 +122,26 @@ QString clientLibraryFile(const QString& libraryName)
     return nativeFolder + (isClientName(fileName) ? platformClientFile : fileName);
 #endif
 }
+
+#ifdef Q_OS_WIN
+KeepTerminationSignals::KeepTerminationSignals() = default;
+KeepTerminationSignals::~KeepTerminationSignals() = default;
+#else
+KeepTerminationSignals::KeepTerminationSignals() : saved_(new struct sigaction[2]{})
+{
+    auto* saved = static_cast<struct sigaction*>(saved_);
+    sigaction(SIGINT, nullptr, &saved[0]);
+    sigaction(SIGTERM, nullptr, &saved[1]);
+}
+
+KeepTerminationSignals::~KeepTerminationSignals()
+{
+    auto* saved = static_cast<struct sigaction*>(saved_);
+    sigaction(SIGINT, &saved[0], nullptr);
+    sigaction(SIGTERM, &saved[1], nullptr);
+    delete[] saved;
+}
+#endif
 
 ClientLibrary& ClientLibrary::load(const QString& libraryName)
 {

@@ -35,4 +35,19 @@ private:
     void* sqlCode_ = nullptr; // isc_sqlcode, when the library has it
 };
 
+// The client library and its embedded engine take SIGINT and SIGTERM for a shutdown of their own and then
+// carry on, so a program that used them would no longer end when asked to. While one of these lives, what
+// the library installs is undone at its end: the program keeps the dispositions it had.
+class KeepTerminationSignals
+{
+public:
+    KeepTerminationSignals();
+    ~KeepTerminationSignals();
+    KeepTerminationSignals(const KeepTerminationSignals&) = delete;
+    KeepTerminationSignals& operator=(const KeepTerminationSignals&) = delete;
+
+private:
+    void* saved_ = nullptr;
+};
+
 } // namespace korvante::driver

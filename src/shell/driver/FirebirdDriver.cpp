@@ -1011,6 +1011,7 @@ std::unique_ptr<Attachment> open(const AttachParameters& parameters, bool create
         builder->insertString(status.get(), isc_dpb_lc_ctype, "NONE");
         builder->insertInt(status.get(), isc_dpb_sql_dialect, int(connection->dialect));
         const QByteArray name = database.toUtf8();
+        const KeepTerminationSignals keep; // the engine starts on the first attach
         if (create) {
             builder->insertInt(status.get(), isc_dpb_page_size, 8192);
             builder->insertInt(status.get(), isc_dpb_set_db_sql_dialect, 3);

@@ -372,3 +372,24 @@ TEST(ValueTest, ExactNumbersKeepTheirDigits)
 }
 
 } // namespace
+
+#ifndef _WIN32
+#include <csignal>
+
+namespace {
+void noteTermination(int) {}
+} // namespace
+
+// The engine takes SIGINT and SIGTERM for itself and then carries on; the program must still end when asked.
+TEST(ClientLibraryTest, TheProgramKeepsItsTerminationSignals)
+{
+    ScratchDatabase scratch;
+    struct sigaction mine = {}, before = {}, after = {};
+    mine.sa_handler = noteTermination;
+    sigaction(SIGTERM, &mine, &before);
+    scratch.create()->detach();
+    korvante::driver::attach(scratch.parameters())->detach();
+    sigaction(SIGTERM, &before, &after);
+    EXPECT_EQ(after.sa_handler, noteTermination);
+}
+#endif
