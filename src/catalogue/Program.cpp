@@ -147,6 +147,14 @@ int runProgram(int argc, char** argv)
     }
 
     TFormFormulas& window = program->window();
+    // For measuring start-up (bench/): end once the first activation has opened its panel.
+    if (qEnvironmentVariableIsSet("KORVANTE_QUIT_AFTER_ACTIVATION")) {
+        window.onFirstActivation = [activate = window.onFirstActivation] {
+            if (activate)
+                activate();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        };
+    }
     // Closing the main window ends the program.
     QObject::connect(&window, &QObject::destroyed, &app, [] { QCoreApplication::quit(); });
     window.setAttribute(Qt::WA_QuitOnClose, true);

@@ -6,9 +6,11 @@
 #include <mutex>
 
 #ifdef Q_OS_WIN
+#include <psapi.h>
 #include <windows.h>
 #else
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 #endif
@@ -80,6 +82,20 @@ void clearScreenSaverRunning()
 #ifdef Q_OS_WIN
     BOOL previous = FALSE;
     SystemParametersInfoA(97 /* SPI_SETSCREENSAVERRUNNING */, 0, &previous, 0);
+#endif
+}
+
+qint64 peakMemoryBytes()
+{
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters = {};
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return qint64(counters.PeakWorkingSetSize);
+    return 0;
+#else
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024; // kilobytes on Linux
 #endif
 }
 

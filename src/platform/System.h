@@ -13,6 +13,9 @@ QString systemUserName();
 // Tells the system that no screen saver is running (SPI_SETSCREENSAVERRUNNING, 0); no effect off Windows.
 void clearScreenSaverRunning();
 
+// The most memory this process has held at once (its peak resident set), in bytes.
+qint64 peakMemoryBytes();
+
 // Time and pauses go through these so that tests never wait.
 class Clock
 {

@@ -1,0 +1,46 @@
+// Pictures of the two screens for the README: a fresh demo installation, the window on the offscreen
+// platform, the login panel, then the formula screen after logging in with the demo user, one formula shown.
+#include "InstalledProgram.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+using namespace korvante;
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    test::application();
+    const QString target = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(target);
+
+    test::InstalledProgram p({QStringLiteral("--demo")});
+    if (!p.isValid() || !p.start()) {
+        std::fprintf(stderr, "korvante-screenshots: the demo installation or the window failed\n");
+        return 1;
+    }
+    p.processEvents();
+    p.window().grab().save(target + QStringLiteral("/login.png"));
+
+    p.control<QLineEdit>("EditNome").setText(QStringLiteral("DEMO"));
+    p.control<QLineEdit>("EditSenhaU").setText(QStringLiteral("1234"));
+    p.control<QPushButton>("BotOkSenha").click();
+    p.processEvents();
+
+    // One formula on screen, as showing a chosen formula leaves it.
+    data::TDM& dm = p.dm();
+    dm.SQLDS_Formulas.SetCommandText(dm.SQLDS_Formulas.CommandText() +
+                                     QStringLiteral(" where CODIGOFORM = (select min(CODIGOFORM) from FORMULAS f "
+                                                    "where (select count(*) from COMPFORM c where c.CODIGOFORM = "
+                                                    "f.CODIGOFORM) >= 4)"));
+    dm.Formulas.Open();
+    p.processEvents();
+    p.window().grab().save(target + QStringLiteral("/formulas.png"));
+    for (const QString& message : p.dialogs().messages())
+        std::fprintf(stderr, "korvante-screenshots: message shown: %s\n", qPrintable(message));
+    std::printf("%s/login.png\n%s/formulas.png\n", qPrintable(target), qPrintable(target));
+    return 0;
+}
