@@ -634,6 +634,9 @@ void TFormFormulas::clickEscapeButton()
 bool TFormFormulas::event(QEvent* e)
 {
     const bool handled = QWidget::event(e);
+    // The formula screen fills the client area whatever its size; its contents keep their places.
+    if (e->type() == QEvent::Resize && PainelDeFormulas)
+        PainelDeFormulas->setGeometry(rect());
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         if (onFirstActivation)

@@ -76,9 +76,8 @@ bool TestConnection(SQLConnection& connection)
 bool PrepareTransactionConnection(SQLConnection& transaction, SQLConnection& source)
 {
     try {
-        // A failure after an earlier prepare may have left a transaction open: never write outside one.
-        if (transaction.InTransaction())
-            transaction.Rollback();
+        // Disconnecting rolls back what an earlier failure left open (or drops an attachment that can no longer
+        // roll back), so none of it is ever committed with this save.
         transaction.setConnected(false);
         transaction.DriverName = source.DriverName;
         transaction.GetDriverFunc = source.GetDriverFunc;

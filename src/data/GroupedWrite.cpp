@@ -61,7 +61,10 @@ bool CommitPendingStatements(TDM& dm)
         if (!s.StatementLog)
             s.StatementLog.emplace();
         s.StatementLog->prepend(withCrLf(messageOf(error)) + QStringLiteral("\r\n"));
-        platform::writeTextLines(ErrorReportPath(), *s.StatementLog);
+        QStringList report;
+        for (const QString& entry : *s.StatementLog)
+            report << withCrLf(entry);
+        platform::writeTextLines(ErrorReportPath(), report);
         return false;
     }
 }

@@ -12,6 +12,13 @@ namespace korvante::data {
 
 namespace {
 
+// A text spliced between single quotes of a statement, its own quotes doubled.
+QString literalText(const QString& text)
+{
+    QString doubled = text;
+    return doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
 QString withoutBlanks(QString text)
 {
     return text.remove(QLatin1Char(' '));
@@ -92,9 +99,7 @@ struct ColumnInfo
 
 QString QuotedText(const QString& text)
 {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+    return QLatin1Char('\'') + literalText(text) + QLatin1Char('\'');
 }
 
 bool IsFloatText(const QString& text)
@@ -119,9 +124,10 @@ QString StatementBuilder::PrimaryKeyStatement(const QString& table, const QStrin
                "AND RDB$RELATION_CONSTRAINTS.RDB$INDEX_NAME = RDB$INDICES.RDB$INDEX_NAME AND "
                "RDB$INDEX_SEGMENTS.RDB$INDEX_NAME = RDB$INDICES.RDB$INDEX_NAME AND "
                "RDB$RELATION_CONSTRAINTS.RDB$RELATION_NAME = '") +
-           platform::upperAscii(table) + QStringLiteral("' ") +
-           QStringLiteral("AND REPLACE(RDB$INDEX_SEGMENTS.RDB$FIELD_NAME,' ','') = '") + platform::upperAscii(column) +
-           QStringLiteral("' ") + QStringLiteral("ORDER BY RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_NAME, ") +
+           literalText(platform::upperAscii(table)) + QStringLiteral("' ") +
+           QStringLiteral("AND REPLACE(RDB$INDEX_SEGMENTS.RDB$FIELD_NAME,' ','') = '") +
+           literalText(platform::upperAscii(column)) + QStringLiteral("' ") +
+           QStringLiteral("ORDER BY RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_NAME, ") +
            QStringLiteral("RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION");
 }
 
@@ -140,7 +146,7 @@ QString StatementBuilder::CatalogStatement(const QString& table)
                "RDB$FIELDS F ON R.RDB$FIELD_SOURCE = F.RDB$FIELD_NAME LEFT JOIN RDB$COLLATIONS COLL ON "
                "F.RDB$COLLATION_ID = COLL.RDB$COLLATION_ID LEFT JOIN RDB$CHARACTER_SETS CSET ON "
                "F.RDB$CHARACTER_SET_ID = CSET.RDB$CHARACTER_SET_ID WHERE R.RDB$RELATION_NAME = '") +
-           platform::upperAscii(table) + QStringLiteral("' ORDER BY R.RDB$FIELD_NAME;");
+           literalText(platform::upperAscii(table)) + QStringLiteral("' ORDER BY R.RDB$FIELD_NAME;");
 }
 
 bool StatementBuilder::IsPrimaryKeyColumn(const QString& table, const QString& column, SQLConnection& connection)
@@ -163,8 +169,7 @@ QStringList StatementBuilder::PrimaryKeyColumns(const QString& table, SQLConnect
     query.SetSQL(QStringLiteral("SELECT REPLACE(S.RDB$FIELD_NAME,' ','') AS CAMPO FROM RDB$RELATION_CONSTRAINTS C "
                                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE "
                                 "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND C.RDB$RELATION_NAME = '") +
-                 platform::upperAscii(table).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                 QStringLiteral("' ORDER BY S.RDB$FIELD_POSITION"));
+                 literalText(platform::upperAscii(table)) + QStringLiteral("' ORDER BY S.RDB$FIELD_POSITION"));
     if (!TestConnection(connection)) {
         platform::dialogs().message(CentralConnectionMessage);
         return {};
@@ -180,6 +185,9 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
     bool ok = true;
     const QString catalog = CatalogStatement(table);
     SQLQuery existence(QString(), &connection);
+    // The rows go only into the transaction PrepareTransactionConnection started, never one by one.
+    if (!DM.SQLConnection_Transacao.InTransaction())
+        ok = false;
 
     DM.CDS_Transacao.Close();
     DM.SQLQuery_Transacao.SetSQLConnection(&connection);
@@ -221,6 +229,9 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
     if (!session().StatementLog)
         session().StatementLog.emplace();
     QStringList& log = *session().StatementLog;
+    // Moving through DM.Formulas would read the stored items back over the ones being saved, and the
+    // statements of this save are not committed yet.
+    TDM::ItemReloadSuspension suspended(DM);
     try {
         dataset.First();
     } catch (...) {

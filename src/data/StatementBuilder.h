@@ -18,7 +18,9 @@ public:
     bool IsPrimaryKeyColumn(const QString& table, const QString& column, SQLConnection& connection);
 
     // `connection` is where the catalog and the existence checks are read; the statements go to
-    // DM.SQLConnection_Transacao. Moves `dataset` to Eof. True when every row was written.
+    // DM.SQLConnection_Transacao, inside the transaction PrepareTransactionConnection started (without one
+    // nothing is written and the result is false). Moves `dataset` to Eof, with the item reload of DM.Formulas
+    // suspended. True when every row was written.
     bool WriteRowsToTable(ClientDataSet& dataset, const QString& table, SQLConnection& connection);
 
     // The segments of the table's primary key, upper-cased, in key order; empty (after the connection

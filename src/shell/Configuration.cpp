@@ -29,6 +29,8 @@ void storeColour(Session& s, const QString& value, int lineNumber, const QString
                                                    "número inteiro: \"%3\". Será usada a cor padrão.")
                                         .arg(lineNumber)
                                         .arg(file, value));
+        // As the message says, even when an earlier line gave a colour.
+        s.BackgroundColour = DefaultBackgroundColour;
         return;
     }
     s.BackgroundColour = std::uint32_t(number);

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace korvante::shell {
 
 inline const QString ConfigurationMissingMessage =
     QStringLiteral("Arquivo KORVANTE.INI não encontrado. Execute o programa Dorvex.exe para criá-lo.");
 
+// The system button-face colour the screens have until the configuration names another.
+constexpr std::uint32_t DefaultBackgroundColour = 0xFF00000F;
+
 // Fills ProgramFolder and the eight settings of the session from KORVANTE.INI beside the executable, a
 // fixed-column file of Windows-1252 lines. A missing or unreadable file is reported and ends the program
 // (throws ProgramExit: code 0 when missing, 1 when unreadable); a colour that is not a whole number is
-// reported and the colour stays as it was.
+// reported and the default colour is used.
 void ReadConfiguration();
 
 // Removes blanks (spaces only) from the start and from the end.

@@ -28,8 +28,12 @@ const char* const homeButtons[] = {"btnSalvar",      "btnCancelar", "btnPesquisa
 
 void paint(QWidget& widget, std::uint32_t colour)
 {
+    // "No colour" and "the default colour" leave the widget as the style paints it.
+    const QColor painted = platform::colourFromEncoding(colour);
+    if (!painted.isValid())
+        return;
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, platform::colourFromEncoding(colour));
+    palette.setColor(QPalette::Window, painted);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }
@@ -48,7 +52,7 @@ QString UserNameFromArgument(const QString& argument)
 void Startup::FormCreate()
 {
     Session& s = session();
-    s.BackgroundColour = 0xFF00000F;
+    s.BackgroundColour = DefaultBackgroundColour;
 
     window_.resize(800, 600);
     if (const QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen()) {

@@ -44,8 +44,9 @@ protected:
         EXPECT_EQ(shown("btnNovoItem"), expected.novo);
         EXPECT_EQ(shown("btnAlterarItem"), expected.alterar);
         EXPECT_EQ(shown("btnExcluirItem"), expected.excluir);
-        if (expected.novo)
+        if (expected.novo) {
             EXPECT_EQ(named("btnNovoItem").x(), expected.novoLeft);
+        }
     }
 };
 

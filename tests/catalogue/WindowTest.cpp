@@ -71,8 +71,9 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem)
     for (const Placed& row : table) {
         QWidget* w = window->findChild<QWidget*>(QLatin1String(row.name));
         ASSERT_NE(w, nullptr) << row.name;
-        if (!row.geometry.isNull())
+        if (!row.geometry.isNull()) {
             EXPECT_EQ(w->geometry(), row.geometry) << row.name;
+        }
         EXPECT_EQ(!w->isHidden(), row.visible) << row.name;
         if (row.caption) {
             const QString text = qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
@@ -84,6 +85,12 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem)
     EXPECT_TRUE(window->PainelLogin->isHidden());
     for (int i = 1; i <= 7; ++i)
         EXPECT_TRUE(window->findChild<QLabel*>(u"lblObrig%1"_qs.arg(i))->isHidden()) << i;
+
+    // The formula screen fills the client area, whatever its size.
+    window->show();
+    window->resize(900, 700);
+    EXPECT_EQ(window->PainelDeFormulas->geometry(), QRect(0, 0, 900, 700));
+    window->hide();
 
     // Every button whose home activation records exists on the main panel.
     EXPECT_EQ(catalogue::TFormFormulas::homeButtonNames().size(), 13u);

@@ -97,9 +97,10 @@ TEST_F(ClosingTest, AnUnreachableCentralDatabaseAsksWhetherToForceTheClosing)
         EXPECT_EQ(questions[0].text, QStringLiteral("Erro ao tentar conectar a base de dados central. Deseja forçar o "
                                                     "encerramento da aplicação?"));
         EXPECT_EQ(questions[0].caption, QStringLiteral("Sair"));
-        if (questions.size() > 1)
+        if (questions.size() > 1) {
             EXPECT_EQ(questions[1].text, QStringLiteral("Informações novas ou recém alteradas podem ser perdidas, "
                                                         "clique em \"NÃO\" para continuar!"));
+        }
         EXPECT_EQ(s().StatementLog.has_value(), c.veto);
     }
 }
@@ -175,7 +176,8 @@ TEST_F(ActivityTimerTest, AFailedTickIsReportedAndTheTimerStaysStopped)
     while (messages().isEmpty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QDir().rmdir(file);
-    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Não foi possível gravar o arquivo \"c:\\korvante\\ULTATIV.LLF\".")});
     EXPECT_FALSE(timer.isActive());
     EXPECT_TRUE(p().window().isVisible()) << "the program goes on";
 }

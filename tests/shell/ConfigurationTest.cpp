@@ -154,8 +154,7 @@ TEST_F(ConfigurationTest, ColourAcceptsSystemColoursAndReportsTextThatIsNoNumber
     EXPECT_EQ(session().BackgroundColour, 0xFF000018u);
 
     resetSession();
-    session().BackgroundColour = 0xFF00000F;
-    writeIni({QString(), line(Colour, QStringLiteral("azul"))});
+    writeIni({line(Colour, QStringLiteral("255")), line(Colour, QStringLiteral("azul"))});
     ReadConfiguration();
     EXPECT_EQ(session().BackgroundColour, 0xFF00000Fu);
     ASSERT_EQ(scope.dialogs().messages().size(), 1);

@@ -5,6 +5,7 @@
 #include "Workstation.h"
 
 #include <QKeyEvent>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -125,14 +126,21 @@ TEST_F(LoginTest, ASuccessfulLoginOpensTheFormulaScreenNamingUserAndWorkstation)
     EXPECT_TRUE(QDir(p().nativeFolder() + QStringLiteral("/LOG")).exists());
 }
 
-TEST_F(LoginTest, EnterInThePasswordRunsTheLoginWithoutTheButtonsTests)
+TEST_F(LoginTest, EnterMovesFromTheNameToThePasswordAndThereRunsTheLoginWithoutTheButtonsTests)
 {
     startOrFail();
     Unreachable temporary(p(), "Interfac");
-    p().control<QLineEdit>("EditNome").setText(QStringLiteral("demo"));
+    auto& name = p().control<QLineEdit>("EditNome");
     auto& password = p().control<QLineEdit>("EditSenhaU");
-    password.setText(QStringLiteral("1234"));
+    ASSERT_EQ(QApplication::focusWidget(), &name);
+    name.setText(QStringLiteral("demo"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&name, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), &password);
+    EXPECT_EQ(name.text(), QStringLiteral("DEMO")) << "leaving the name upper-cases it";
+    EXPECT_TRUE(p().control<QWidget>("PainelLogin").isVisible()) << "Enter in the name does not log in";
+
+    password.setText(QStringLiteral("1234"));
     QApplication::sendEvent(&password, &enter);
     p().processEvents();
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
@@ -150,6 +158,46 @@ TEST_F(LoginTest, CancelClosesWithoutAskingAnything)
     EXPECT_FALSE(p().window().isVisible());
     EXPECT_TRUE(p().dialogs().questions().empty());
     EXPECT_FALSE(s().StatementLog.has_value());
+}
+
+TEST_F(LoginTest, EscCancelsTheLoginOnlyWhileItsPanelIsShown)
+{
+    startOrFail();
+    QTest::keyClick(&p().control<QLineEdit>("EditNome"), Qt::Key_Escape);
+    p().processEvents();
+    EXPECT_FALSE(p().window().isVisible());
+    EXPECT_TRUE(s().CloseWithoutAsking);
+
+    startOrFail();
+    login(QStringLiteral("demo"), QStringLiteral("1234"));
+    ASSERT_TRUE(p().control<QWidget>("PainelDeFormulas").isVisible());
+    int usarClicks = 0;
+    QObject::connect(&p().control<QPushButton>("BotUsarForm"), &QPushButton::clicked, [&] { ++usarClicks; });
+    QTest::keyClick(&p().window(), Qt::Key_Escape);
+    QTest::keyClick(&p().window(), Qt::Key_U, Qt::AltModifier); // "&Usar Fórmula" is hidden here
+    p().processEvents();
+    EXPECT_TRUE(p().window().isVisible());
+    EXPECT_FALSE(s().CloseWithoutAsking);
+    EXPECT_EQ(usarClicks, 0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(p().dialogs().questions().empty());
+}
+
+TEST_F(LoginTest, AnErrorNoStepCatchesEndsOnlyItsHandlerAndIsShown)
+{
+    startOrFail();
+    QWidget& panel = p().control<QWidget>("PainelLogin");
+    panel.setObjectName(QStringLiteral("Renamed")); // the handler's first step cannot find it
+    p().control<QPushButton>("BotCancSenha").click();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Controle \"PainelLogin\" não encontrado na janela.")});
+    EXPECT_FALSE(s().CloseWithoutAsking) << "the steps after the error did not run";
+    EXPECT_TRUE(p().window().isVisible());
+
+    // The program goes on with the next event.
+    panel.setObjectName(QStringLiteral("PainelLogin"));
+    p().control<QPushButton>("BotCancSenha").click();
+    p().processEvents();
+    EXPECT_FALSE(p().window().isVisible());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -155,6 +156,107 @@ TEST_F(StartupTest, AMissingConfigurationEndsTheProgramBeforeAnyWindowWithCodeZe
     EXPECT_EQ(p().exitCode(), 0);
     EXPECT_EQ(messages(), QStringList{QStringLiteral(
                               "Arquivo KORVANTE.INI não encontrado. Execute o programa Dorvex.exe para criá-lo.")});
+}
+
+TEST_F(StartupTest, ArgumentFiveNamesTheUserCutTo60AndReplacesTheTypedNameBeforeTheLookup)
+{
+    const QString long70 = QString(35, u'A') + u'_' + QString(34, u'B');
+    const QString cut60 = QString(35, u'A') + u' ' + QString(24, u'B');
+    p().executeCentral(
+        QStringLiteral("insert into ESTACOES (ESTACAO, DATBASNAM, USUARIO) values ('07', 'x', '%1')").arg(cut60));
+    p().executeCentral(
+        QStringLiteral("insert into ESTACOES (ESTACAO, DATBASNAM, USUARIO) values ('08', 'x', 'Outra Pessoa')"));
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        bool login; // maintenance mode: log in as the demo user
+        QString user;
+        QString workstation;
+    };
+    const Case cases[] = {
+        {"search mode, a name of 70 characters",
+         {QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1"), QStringLiteral("2"), long70},
+         false,
+         cut60,
+         QStringLiteral("07")},
+        {"maintenance mode with five arguments",
+         {QStringLiteral("X"), QStringLiteral("01"), QStringLiteral("1"), QStringLiteral("2"),
+          QStringLiteral("Outra_Pessoa")},
+         true,
+         QStringLiteral("Outra Pessoa"),
+         QStringLiteral("08")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startOrFail(c.arguments);
+        if (c.login)
+            login(QStringLiteral("demo"), QStringLiteral("1234"));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+        EXPECT_EQ(s().UserName.text(), c.user);
+        EXPECT_EQ(s().WorkstationCode.text(), c.workstation);
+        EXPECT_EQ(p().control<QLineEdit>("EditNome").text(), c.user);
+        EXPECT_EQ(p().window().windowTitle(), shell::SessionCaption(c.user, c.workstation));
+        EXPECT_TRUE(p().window().isVisible());
+    }
+    p().executeCentral(QStringLiteral("delete from ESTACOES where ESTACAO in ('07', '08')"));
+}
+
+TEST_F(StartupTest, TheConfiguredColourPaintsTheWindowAndTheFormulaScreen)
+{
+    const QString ini = p().nativeFolder() + QStringLiteral("/KORVANTE.INI");
+    QFile original(ini);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray installed = original.readAll();
+    original.close();
+    const QPalette style = QApplication::palette();
+    struct Case
+    {
+        const char* value;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"255", QColor(255, 0, 0)},
+        {"16315375", QColor(0xEF, 0xF3, 0xF8)},
+        {"-16777201", style.color(QPalette::Active, QPalette::Button)}, // the system button face
+        {"536870912", style.color(QPalette::Active, QPalette::Window)}, // "the default colour": as the style has it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(installed + "COR DE FUNDO DAS TELAS.........................: " + c.value + "\r\n");
+        file.close();
+        startOrFail();
+        QWidget& panel = p().control<QWidget>("PainelDeFormulas");
+        EXPECT_EQ(panel.palette().color(QPalette::Window), c.colour);
+        EXPECT_TRUE(panel.autoFillBackground());
+        // A bare spot of the window, beside the login panel.
+        EXPECT_EQ(p().window().grab().toImage().pixelColor(20, 580), c.colour);
+    }
+    QFile restore(ini);
+    ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+    restore.write(installed);
+}
+
+TEST_F(StartupTest, InSearchModeEscClicksCancelarWhileItIsVisibleAndAltKeysReachTheirControls)
+{
+    startOrFail({QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"), QStringLiteral("2"),
+                 QStringLiteral("demo")});
+    auto& cancel = p().control<QPushButton>("btnCancelaPesq");
+    int clicks = 0;
+    QObject::connect(&cancel, &QPushButton::clicked, [&] { ++clicks; });
+    cancel.hide();
+    QTest::keyClick(&p().control<QWidget>("PesqFormula"), Qt::Key_Escape);
+    EXPECT_EQ(clicks, 0);
+    cancel.show();
+    QTest::keyClick(&p().control<QWidget>("PesqFormula"), Qt::Key_Escape);
+    EXPECT_EQ(clicks, 1);
+
+    // "&Descrição" takes the focus to the name once the fields are unlocked.
+    p().program().screenStates().UnlockFormulaFields();
+    QTest::keyClick(&p().window(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &p().control<QWidget>("EditFormula"));
 }
 
 } // namespace

@@ -994,6 +994,9 @@ std::unique_ptr<Attachment> open(const AttachParameters& parameters, bool create
     connection->waitOnLocks = parameters.waitOnLocks;
     const std::optional<QString> local = localDatabaseFile(parameters.database);
     const QString database = local ? *local : parameters.database;
+    // The engine still serves a removed file to new attachments while another one holds it open.
+    if (local && !create && !QFileInfo::exists(*local))
+        throw DatabaseError(QStringLiteral("O arquivo do banco de dados \"%1\" não existe.").arg(*local));
 
     guarded(library, [&] {
         Status status(library);

@@ -87,7 +87,10 @@ TEST_F(ConnectionsTest, AnUnreachableDatabaseFailsTheTestSilently)
 
 TEST_F(ConnectionsTest, TheTransactionConnectionCopiesTheCentralOneAndHoldsATransaction)
 {
+    // Connecting it runs the central setup, which disconnects the central connection.
+    dm->SQLConnection1.setConnected(true);
     ASSERT_TRUE(dm->PrepareTransactionConnection());
+    EXPECT_FALSE(dm->SQLConnection1.Connected());
     EXPECT_TRUE(dm->SQLConnection_Transacao.Connected());
     EXPECT_TRUE(dm->SQLConnection_Transacao.InTransaction());
     EXPECT_EQ(dm->SQLConnection_Transacao.param(u"DataBase"_qs), dm->SQLConnection1.param(u"DataBase"_qs));

@@ -1,4 +1,5 @@
 #include "GroupedWrite.h"
+#include "Files.h"
 #include "ModulesFixture.h"
 #include "StatementBuilder.h"
 
@@ -47,12 +48,18 @@ TEST_F(GroupedWriteTest, ARefusedStatementUndoesTheWholeSaveAndIsReported)
     EXPECT_FALSE(bytes.contains("\n\n")) << "every line ends in CR LF";
     EXPECT_TRUE(bytes.contains("'Lo\xe7\xe3o'")) << "Windows-1252 bytes";
 
-    // A second failure puts its message above the first one.
+    // A second failure puts its message above the first one; a line break inside an entry ends in CR LF too.
     const QString first = session().StatementLog->first();
+    session().StatementLog->append(u"UPDATE Formulas set  ROTULO = 'Agite\nantes' where (CODIGOFORM = 9) ;"_qs);
     ASSERT_TRUE(dm->PrepareTransactionConnection());
     EXPECT_FALSE(CommitPendingStatements(*dm));
-    EXPECT_EQ(session().StatementLog->size(), 3);
+    EXPECT_EQ(session().StatementLog->size(), 4);
     EXPECT_EQ(session().StatementLog->at(1), first);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray second = file.readAll();
+    EXPECT_TRUE(second.endsWith("'Agite\r\nantes' where (CODIGOFORM = 9) ;\r\n")) << second.toStdString();
+    EXPECT_EQ(second.count('\n'), second.count("\r\n"));
 }
 
 TEST_F(GroupedWriteTest, CommitsEverythingOfTheSaveTogether)
@@ -78,6 +85,18 @@ TEST_F(GroupedWriteTest, DoesNothingWithoutTheTransactionConnection)
     EXPECT_FALSE(CommitPendingStatements(*dm));
     EXPECT_EQ(session().PendingStatements->size(), 1);
     EXPECT_TRUE(session().StatementLog->isEmpty());
+}
+
+TEST_F(GroupedWriteTest, AReportThatCannotBeWrittenReachesTheCallerAfterTheRollBack)
+{
+    session().WorkstationCode = QStringLiteral("07"); // no such interface folder
+    ASSERT_TRUE(dm->PrepareTransactionConnection());
+    dm->SQLConnection_Transacao.ExecuteDirect(u"insert into USO (USO) values ('Oral')"_qs);
+    *session().PendingStatements = QStringList{u"Delete from TABELA_QUE_NAO_EXISTE"_qs};
+    EXPECT_THROW(CommitPendingStatements(*dm), platform::FileError);
+    EXPECT_FALSE(dm->SQLConnection_Transacao.InTransaction());
+    EXPECT_EQ(count(u"select count(*) from USO"_qs), 0);
+    EXPECT_EQ(session().StatementLog->size(), 1);
 }
 
 TEST(ErrorReportPath, IsBoundedAsTheSuiteBuildsIt)

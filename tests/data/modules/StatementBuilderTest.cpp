@@ -120,3 +120,65 @@ TEST_F(StatementBuilderTest, IsPrimaryKeyColumnReadsTheCatalogInAnyCase)
     EXPECT_TRUE(builder.IsPrimaryKeyColumn(u"INCOMPAT"_qs, u"CODIGO"_qs, dm->SQLConnection1));
     EXPECT_TRUE(builder.IsPrimaryKeyColumn(u"INCOMPAT"_qs, u"SUBSTANCIA"_qs, dm->SQLConnection1));
 }
+
+TEST_F(StatementBuilderTest, TheCatalogIsReadWithItsOwnStatementsAndQuotesInNamesDoubled)
+{
+    QStringList read;
+    dm->SQLConnection1.OnStatement = [&](const QString& sql) { read << sql; };
+    StatementBuilder builder(*dm);
+    EXPECT_TRUE(builder.IsPrimaryKeyColumn(u"compform"_qs, u"codigocf"_qs, dm->SQLConnection1));
+    appendItem(41, u"LACTOSE"_qs);
+    ASSERT_TRUE(write(dm->CompForm, u"CompForm"_qs));
+    const QString primaryKey =
+        u"SELECT RDB$RELATION_CONSTRAINTS.RDB$INDEX_NAME AS INDICE_DA_CHAVE, RDB$INDEX_SEGMENTS.RDB$FIELD_NAME"
+        u" AS CAMPO, RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION AS POSICAO FROM RDB$RELATION_CONSTRAINTS, RDB$INDIC"
+        u"ES, RDB$INDEX_SEGMENTS WHERE RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND RDB$RE"
+        u"LATION_CONSTRAINTS.RDB$INDEX_NAME = RDB$INDICES.RDB$INDEX_NAME AND RDB$INDEX_SEGMENTS.RDB$INDEX_NAME"
+        u" = RDB$INDICES.RDB$INDEX_NAME AND RDB$RELATION_CONSTRAINTS.RDB$RELATION_NAME = 'COMPFORM' AND REPLAC"
+        u"E(RDB$INDEX_SEGMENTS.RDB$FIELD_NAME,' ','') = 'CODIGOCF' ORDER BY RDB$RELATION_CONSTRAINTS.RDB$CONST"
+        u"RAINT_NAME, RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION"
+        ""_qs;
+    const QString catalog =
+        u"SELECT DISTINCT(REPLACE(R.RDB$FIELD_NAME,' ','')) AS Nome_Campo, R.RDB$DESCRIPTION AS Descricao_Camp"
+        u"o, R.RDB$DEFAULT_SOURCE AS Valor_Padrao_Campo,CASE R.RDB$NULL_FLAG WHEN 1 THEN 'SIM' ELSE 'NÃO' END "
+        u"AS Restricao_NotNull_Campo, F.RDB$FIELD_LENGTH AS Tamanho_Campo, F.RDB$FIELD_PRECISION AS Precisao_C"
+        u"ampo,F.RDB$FIELD_SCALE AS Escala_Campo, REPLACE(CASE F.RDB$FIELD_TYPE WHEN 7 THEN 'SMALLINT' WHEN 8 "
+        u"THEN 'INTEGER' WHEN 9 THEN 'QUAD' WHEN 10 THEN 'FLOAT' WHEN 11 THEN 'D_FLOAT' WHEN 12 THEN 'DATE' WH"
+        u"EN 13 THEN 'TIME' WHEN 14 THEN 'CHAR' WHEN 16 THEN 'INT64' WHEN 27 THEN 'DOUBLE' WHEN 35 THEN 'TIMES"
+        u"TAMP' WHEN 37 THEN 'VARCHAR' WHEN 40 THEN 'CSTRING' WHEN 261 THEN 'BLOB' ELSE 'UNKNOWN' END,' ','') "
+        u"AS Tipo_Campo, F.RDB$FIELD_SUB_TYPE AS SubTipo_Campo, CSET.RDB$CHARACTER_SET_NAME AS CHARSET_Campo F"
+        u"ROM RDB$RELATION_FIELDS R LEFT JOIN RDB$FIELDS F ON R.RDB$FIELD_SOURCE = F.RDB$FIELD_NAME LEFT JOIN "
+        u"RDB$COLLATIONS COLL ON F.RDB$COLLATION_ID = COLL.RDB$COLLATION_ID LEFT JOIN RDB$CHARACTER_SETS CSET "
+        u"ON F.RDB$CHARACTER_SET_ID = CSET.RDB$CHARACTER_SET_ID WHERE R.RDB$RELATION_NAME = 'COMPFORM' ORDER B"
+        u"Y R.RDB$FIELD_NAME;"
+        ""_qs;
+    EXPECT_EQ(read.value(0), primaryKey);
+    EXPECT_EQ(read.count(catalog), 1) << read.join(u'\n').toStdString();
+
+    // A quote in a name stays inside its literal: the catalog just knows no such table.
+    EXPECT_FALSE(builder.IsPrimaryKeyColumn(u"O'X"_qs, u"A'B"_qs, dm->SQLConnection1));
+    EXPECT_TRUE(StatementBuilder::CatalogStatement(u"O'X"_qs).endsWith(u"= 'O''X' ORDER BY R.RDB$FIELD_NAME;"_qs));
+}
+
+TEST_F(StatementBuilderTest, WritesNothingOutsideThePreparedTransaction)
+{
+    appendItem(41, u"LACTOSE"_qs);
+    dm->SQLConnection_Transacao.Rollback();
+    EXPECT_FALSE(write(dm->CompForm, u"COMPFORM"_qs));
+    EXPECT_TRUE(session().StatementLog->isEmpty());
+    EXPECT_TRUE(centralQuery(u"select CODIGOCF from COMPFORM"_qs).rows.empty());
+}
+
+TEST_F(StatementBuilderTest, WritingTheFormulaLeavesTheItemsOnScreen)
+{
+    central(u"insert into FORMULAS (CODIGOFORM, FORMULA) values (7, 'Creme')"_qs);
+    central(u"insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP) values (40, 7, 'X')"_qs);
+    dm->SQLDS_Formulas.SetCommandText(u"select CODIGOFORM, FORMULA from FORMULAS"_qs);
+    dm->Formulas.Open();
+    appendItem(41, u"LACTOSE"_qs);
+
+    ASSERT_TRUE(write(dm->Formulas, u"Formulas"_qs));
+    EXPECT_TRUE(dm->CompForm.Active());
+    EXPECT_EQ(dm->CompForm.RecordCount(), 2) << "the unsaved item was read over";
+    EXPECT_EQ(dm->CompForm.ChangeCount(), 1);
+}

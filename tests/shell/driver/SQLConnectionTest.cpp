@@ -112,6 +112,10 @@ TEST_F(SQLConnectionTest, ConnectingFailsOnceTheDatabaseFileIsGone)
     configure(connection);
     connection.Open();
     connection.Close();
+    // Another attachment keeps the engine holding the removed file open.
+    SQLConnection other(QStringLiteral("SQLConnection_Transacao"));
+    configure(other);
+    other.Open();
     ASSERT_TRUE(QFile::remove(scratch.nativeFile()));
     EXPECT_THROW(connection.Open(), DatabaseError);
     EXPECT_FALSE(connection.Connected());
