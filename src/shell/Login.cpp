@@ -115,17 +115,7 @@ void Login::RunLogin()
         return;
     }
 
-    struct CloseOnExit
-    {
-        data::ClientDataSet& dataSet;
-        ~CloseOnExit()
-        {
-            try {
-                dataSet.Close();
-            } catch (...) {
-            }
-        }
-    } closer{usuarios};
+    const data::CloseOnExit closer(usuarios);
 
     usuarios.Open();
     const QString nameUpper = bounded<60>(platform::upperAscii(editNome.text()));

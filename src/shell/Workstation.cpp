@@ -21,18 +21,6 @@ QString quoted(const QString& text)
     return DQ + text + DQ;
 }
 
-// The dataset is open only inside the call, whatever ends it.
-struct CloseOnExit
-{
-    data::ClientDataSet& dataSet;
-    ~CloseOnExit()
-    {
-        try {
-            dataSet.Close();
-        } catch (...) {
-        }
-    }
-};
 } // namespace
 
 QString GetSystemUserName()
@@ -88,7 +76,8 @@ QString Workstation::SelectWorkstation()
         return result;
     }
 
-    CloseOnExit closer{dm_.Estacoes};
+    // The dataset is open only inside the call, whatever ends it.
+    const data::CloseOnExit closer(dm_.Estacoes);
     dm_.Estacoes.Open();
     dm_.Estacoes.First();
     const QString rowUser =

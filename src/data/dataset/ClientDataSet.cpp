@@ -890,24 +890,30 @@ void ClientDataSet::SetRecNo(int recNo)
     scrollTo(target);
 }
 
+// The expression of a filter text, checked against the fields when the dataset is open; none for an empty text.
+std::unique_ptr<ClientDataSet::FilterExpression> ClientDataSet::parseFilter(const QString& filter) const
+{
+    if (filter.trimmed().isEmpty())
+        return nullptr;
+    QString reason;
+    std::unique_ptr<FilterExpression> expression = FilterExpression::parse(filter, &reason);
+    if (!expression)
+        fail(QStringLiteral("expressão de filtro não reconhecida (%1): %2").arg(reason, filter));
+    if (active_) {
+        const QString missing = expression->missingField(*this);
+        if (!missing.isEmpty())
+            fail(QStringLiteral("campo '%1' não encontrado.").arg(missing));
+    }
+    return expression;
+}
+
 void ClientDataSet::SetFilter(const QString& filter)
 {
     if (!filtered_) {
         filter_ = filter;
         return;
     }
-    std::unique_ptr<FilterExpression> expression;
-    if (!filter.trimmed().isEmpty()) {
-        QString reason;
-        expression = FilterExpression::parse(filter, &reason);
-        if (!expression)
-            fail(QStringLiteral("expressão de filtro não reconhecida (%1): %2").arg(reason, filter));
-        if (active_) {
-            const QString missing = expression->missingField(*this);
-            if (!missing.isEmpty())
-                fail(QStringLiteral("campo '%1' não encontrado.").arg(missing));
-        }
-    }
+    std::unique_ptr<FilterExpression> expression = parseFilter(filter);
     if (active_)
         checkBrowseMode();
     filter_ = filter;
@@ -923,18 +929,7 @@ void ClientDataSet::SetFiltered(bool filtered)
 {
     if (filtered == filtered_)
         return;
-    std::unique_ptr<FilterExpression> expression;
-    if (filtered && !filter_.trimmed().isEmpty()) {
-        QString reason;
-        expression = FilterExpression::parse(filter_, &reason);
-        if (!expression)
-            fail(QStringLiteral("expressão de filtro não reconhecida (%1): %2").arg(reason, filter_));
-        if (active_) {
-            const QString missing = expression->missingField(*this);
-            if (!missing.isEmpty())
-                fail(QStringLiteral("campo '%1' não encontrado.").arg(missing));
-        }
-    }
+    std::unique_ptr<FilterExpression> expression = filtered ? parseFilter(filter_) : nullptr;
     if (active_)
         checkBrowseMode();
     filtered_ = filtered;

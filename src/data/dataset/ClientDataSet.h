@@ -171,6 +171,7 @@ private:
     void notify(DataEvent event, const Field* field = nullptr);
     void run(const std::function<void(ClientDataSet&)>& handler);
     void checkBrowseMode();
+    std::unique_ptr<FilterExpression> parseFilter(const QString& filter) const;
     void checkCanModify() const;
     void rebuildVisible(const Row* keep);
     Row* currentRow() const;
@@ -199,6 +200,25 @@ private:
     quint64 changeSequence_ = 0;
     QStringList applyErrors_;
     DataEventListeners listeners_;
+};
+
+// Closes a dataset when the scope ends, however it ends; an error while closing is dropped.
+class CloseOnExit
+{
+public:
+    explicit CloseOnExit(DataSet& dataSet) : dataSet_(dataSet) {}
+    ~CloseOnExit()
+    {
+        try {
+            dataSet_.Close();
+        } catch (...) {
+        }
+    }
+    CloseOnExit(const CloseOnExit&) = delete;
+    CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+private:
+    DataSet& dataSet_;
 };
 
 // Links a client dataset to data-aware controls.
