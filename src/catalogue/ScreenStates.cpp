@@ -143,25 +143,21 @@ void ScreenStates::FillLookupLists()
         combo.setEditText(text);
     };
 
-    clearKeepingText(formaFar);
-    if (!data::TestConnection(DM.SQLConnection1)) {
-        platform::dialogs().message(data::CentralConnectionMessage);
-        return;
-    }
-    DM.FormaFar.Open();
-    for (DM.FormaFar.First(); !DM.FormaFar.Eof(); DM.FormaFar.Next())
-        appendKeepingText(formaFar, DM.FormaFar.FieldByName(QStringLiteral("FormaFarma")).AsString());
-    DM.FormaFar.Close();
-
-    clearKeepingText(uso);
-    if (!data::TestConnection(DM.SQLConnection1)) {
-        platform::dialogs().message(data::CentralConnectionMessage);
-        return;
-    }
-    DM.USO.Open();
-    for (DM.USO.First(); !DM.USO.Eof(); DM.USO.Next())
-        appendKeepingText(uso, DM.USO.FieldByName(QStringLiteral("Uso")).AsString());
-    DM.USO.Close();
+    // Each list is read after its own connection test; a failed test stops there.
+    auto fill = [&](QComboBox& combo, data::ClientDataSet& list, const QString& field) {
+        clearKeepingText(combo);
+        if (!data::TestConnection(DM.SQLConnection1)) {
+            platform::dialogs().message(data::CentralConnectionMessage);
+            return false;
+        }
+        list.Open();
+        for (list.First(); !list.Eof(); list.Next())
+            appendKeepingText(combo, list.FieldByName(field).AsString());
+        list.Close();
+        return true;
+    };
+    if (fill(formaFar, DM.FormaFar, QStringLiteral("FormaFarma")))
+        fill(uso, DM.USO, QStringLiteral("Uso"));
 }
 
 } // namespace korvante::catalogue
