@@ -1,6 +1,6 @@
-#include "Program.h"
+#include "app/Program.h"
 
 int main(int argc, char* argv[])
 {
-    return korvante::catalogue::runProgram(argc, argv);
+    return korvante::app::runProgram(argc, argv);
 }

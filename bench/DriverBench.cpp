@@ -1,5 +1,5 @@
-#include "FirebirdDriver.h"
-#include "SQLConnection.h"
+#include "driver/FirebirdDriver.h"
+#include "driver/SQLConnection.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Start-up of the installed program and the memory of a working session.
-#include "InstalledProgram.h"
-#include "System.h"
+#include "platform/System.h"
+#include "support/InstalledProgram.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -57,9 +57,9 @@ void BM_SessionPeakMemory(benchmark::State& state)
             state.SkipWithError("the window did not open");
             break;
         }
-        p.control<QLineEdit>("EditNome").setText(QStringLiteral("DEMO"));
-        p.control<QLineEdit>("EditSenhaU").setText(QStringLiteral("1234"));
-        p.control<QPushButton>("BotOkSenha").click();
+        p.ui().EditNome->setText(QStringLiteral("DEMO"));
+        p.ui().EditSenhaU->setText(QStringLiteral("1234"));
+        p.ui().BotOkSenha->click();
         p.processEvents();
         data::TDM& dm = p.dm();
         dm.SQLDS_Formulas.SetCommandText(dm.SQLDS_Formulas.CommandText() + QStringLiteral(" where CODIGOFORM = 1"));

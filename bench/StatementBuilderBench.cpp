@@ -1,8 +1,8 @@
-#include "DataModules.h"
-#include "RegionalSettings.h"
-#include "Schema.h"
-#include "Session.h"
-#include "StatementBuilder.h"
+#include "data/DataModules.h"
+#include "data/Schema.h"
+#include "data/StatementBuilder.h"
+#include "data/dataset/RegionalSettings.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QTemporaryDir>

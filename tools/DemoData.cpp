@@ -1,6 +1,6 @@
-#include "DemoData.h"
+#include "tools/DemoData.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FirebirdDriver.h"
+#include "driver/FirebirdDriver.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
-#include "Setup.h"
+#include "tools/Setup.h"
 
-#include "Connections.h"
-#include "Cp1252.h"
-#include "Credential.h"
-#include "DemoData.h"
-#include "Files.h"
-#include "FirebirdDriver.h"
-#include "Paths.h"
-#include "Schema.h"
+#include "data/Connections.h"
+#include "data/Credential.h"
+#include "data/Schema.h"
+#include "driver/FirebirdDriver.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "tools/DemoData.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,8 +186,8 @@ void insertWorkstationAndUser(driver::Attachment& database, driver::Transaction&
     auto user = database.prepare(
         QStringLiteral("insert into USUARIOS (USUARIO, CODIGO, SENHA, ACESSO, LOGADO, ESTACAO, CONSIST_INICIAL, "
                        "DEFVIDEOTOVELA) values (?, ?, ?, ?, ?, ?, ?, ?)"));
-    user->execute({Value::text(shell::EncodeCredential(name)), Value::text(QStringLiteral("001")),
-                   Value::text(shell::EncodeCredential(platform::upperAscii(options.password))),
+    user->execute({Value::text(data::EncodeCredential(name)), Value::text(QStringLiteral("001")),
+                   Value::text(data::EncodeCredential(platform::upperAscii(options.password))),
                    Value::text(accessText(name)), Value::text(QStringLiteral("N")), Value::text(options.workstation),
                    Value::text(QStringLiteral("N")), Value::integer(0)},
                   &transaction);

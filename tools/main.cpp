@@ -1,5 +1,5 @@
-#include "Cp1252.h"
-#include "Setup.h"
+#include "platform/Cp1252.h"
+#include "tools/Setup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

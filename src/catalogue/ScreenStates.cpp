@@ -1,30 +1,25 @@
-#include "ScreenStates.h"
+#include "catalogue/ScreenStates.h"
 
-#include "Connections.h"
-#include "Controls.h"
-#include "Dialogs.h"
-#include "Session.h"
+#include "controls/FormFormulasControls.h"
+#include "data/Connections.h"
+#include "platform/Dialogs.h"
+#include "session/Session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
 
 namespace korvante::catalogue {
 
-using platform::control;
-
-const char* const ScreenStates::FormulaFieldNames[15] = {
-    "DBNavigator4", "EditFormula", "DBUso",     "DBFormaFar", "DBEdit100", "DBEdit101",        "DBGrupo", "DBEdit105",
-    "DBEdit102",    "DBEdit103",   "DBEdit104", "DBEditOBS",  "DBEdit107", "EditProced_Manip", "DBMemo1"};
-
-int ScreenStates::homeLeft(const char* button) const
+int ScreenStates::homeLeft(const QWidget* button) const
 {
     const auto& homes = session().HomeLeft;
-    const auto found = homes.find(QLatin1String(button));
+    const auto found = homes.find(button->objectName());
     // Before activation has recorded the homes, a button's home is where it stands.
-    return found != homes.end() ? found->second : control<QWidget>(window_, button).x();
+    return found != homes.end() ? found->second : button->x();
 }
 
 namespace {
@@ -38,10 +33,10 @@ void moveTo(QWidget& widget, int left)
 
 void ScreenStates::UpdateItemButtons()
 {
-    auto& novo = control<QWidget>(window_, "btnNovoItem");
-    auto& excluir = control<QWidget>(window_, "btnExcluirItem");
-    auto& alterar = control<QWidget>(window_, "btnAlterarItem");
-    auto& grid = control<QWidget>(window_, "GradeCompform");
+    auto& novo = *ui.btnNovoItem;
+    auto& excluir = *ui.btnExcluirItem;
+    auto& alterar = *ui.btnAlterarItem;
+    auto& grid = *ui.GradeCompform;
 
     if (!DM.Formulas.Active() || !grid.isEnabled() || DM.Formulas.IsEmpty()) {
         novo.hide();
@@ -53,30 +48,30 @@ void ScreenStates::UpdateItemButtons()
         novo.show();
         excluir.show();
         alterar.show();
-        moveTo(excluir, homeLeft("btnExcluirItem"));
-        moveTo(novo, homeLeft("btnNovoItem"));
-        moveTo(alterar, homeLeft("btnAlterarItem"));
+        moveTo(excluir, homeLeft(ui.btnExcluirItem));
+        moveTo(novo, homeLeft(ui.btnNovoItem));
+        moveTo(alterar, homeLeft(ui.btnAlterarItem));
         return;
     }
     // A formula without items: the only item button stands at the right-hand item position.
     novo.show();
     excluir.hide();
     alterar.hide();
-    moveTo(novo, homeLeft("btnExcluirItem"));
+    moveTo(novo, homeLeft(ui.btnExcluirItem));
 }
 
 void ScreenStates::SetEditingButtons(bool editing)
 {
-    auto& salvar = control<QWidget>(window_, "btnSalvar");
-    auto& cancelar = control<QWidget>(window_, "btnCancelar");
-    auto& pesquisar = control<QWidget>(window_, "btnPesquisar");
-    auto& novo = control<QWidget>(window_, "btnNovo");
-    auto& alterar = control<QWidget>(window_, "btnAlterar");
-    auto& excluir = control<QWidget>(window_, "btnExcluir");
+    auto& salvar = *ui.btnSalvar;
+    auto& cancelar = *ui.btnCancelar;
+    auto& pesquisar = *ui.btnPesquisar;
+    auto& novo = *ui.btnNovo;
+    auto& alterar = *ui.btnAlterar;
+    auto& excluir = *ui.btnExcluir;
 
     if (editing) {
-        moveTo(salvar, homeLeft("btnPesquisar"));
-        moveTo(cancelar, homeLeft("btnNovo"));
+        moveTo(salvar, homeLeft(ui.btnPesquisar));
+        moveTo(cancelar, homeLeft(ui.btnNovo));
         cancelar.show();
         salvar.show();
         alterar.hide();
@@ -85,10 +80,10 @@ void ScreenStates::SetEditingButtons(bool editing)
         novo.hide();
         return;
     }
-    moveTo(pesquisar, homeLeft("btnPesquisar"));
-    moveTo(novo, homeLeft("btnNovo"));
-    moveTo(excluir, homeLeft("btnSalvar"));
-    moveTo(alterar, homeLeft("btnExcluir"));
+    moveTo(pesquisar, homeLeft(ui.btnPesquisar));
+    moveTo(novo, homeLeft(ui.btnNovo));
+    moveTo(excluir, homeLeft(ui.btnSalvar));
+    moveTo(alterar, homeLeft(ui.btnExcluir));
     cancelar.hide();
     salvar.hide();
     pesquisar.show();
@@ -98,8 +93,8 @@ void ScreenStates::SetEditingButtons(bool editing)
 
 void ScreenStates::setFieldsEnabled(bool enabled)
 {
-    for (const char* name : FormulaFieldNames)
-        control<QWidget>(window_, name).setEnabled(enabled);
+    for (QWidget* field : ui.formulaFields())
+        field->setEnabled(enabled);
 }
 
 void ScreenStates::LockFormulaFields()
@@ -110,16 +105,16 @@ void ScreenStates::LockFormulaFields()
     } catch (const std::exception&) {
         // A closed item list has nothing to refresh.
     }
-    control<QWidget>(window_, "GradeCompform").setEnabled(false);
+    ui.GradeCompform->setEnabled(false);
 }
 
 void ScreenStates::UnlockFormulaFields()
 {
     setFieldsEnabled(true);
-    control<QWidget>(window_, "GradeCompform").setEnabled(true);
+    ui.GradeCompform->setEnabled(true);
     try {
         DM.CompForm.Refresh();
-        window_.repaint();
+        ui.FormFormulas->repaint();
     } catch (const std::exception&) {
         // A closed item list has nothing to refresh; the repaint waits for the next paint.
     }
@@ -128,8 +123,8 @@ void ScreenStates::UnlockFormulaFields()
 
 void ScreenStates::FillLookupLists()
 {
-    auto& formaFar = control<QComboBox>(window_, "DBFormaFar");
-    auto& uso = control<QComboBox>(window_, "DBUso");
+    auto& formaFar = *ui.DBFormaFar;
+    auto& uso = *ui.DBUso;
 
     // Clearing the list must not clear what the combo shows of the record.
     auto clearKeepingText = [](QComboBox& combo) {

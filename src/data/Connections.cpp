@@ -1,7 +1,7 @@
-#include "Connections.h"
+#include "data/Connections.h"
 
-#include "Files.h"
-#include "Session.h"
+#include "platform/Files.h"
+#include "session/Session.h"
 
 namespace korvante::data {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SQLConnection.h"
+#include "driver/SQLConnection.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "DataModules.h"
+#include "data/DataModules.h"
 
-#include "Dialogs.h"
-#include "Session.h"
+#include "platform/Dialogs.h"
+#include "session/Session.h"
 
 namespace korvante::data {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ClientDataSet.h"
-#include "Connections.h"
-#include "SQLQuery.h"
+#include "data/Connections.h"
+#include "data/dataset/ClientDataSet.h"
+#include "data/dataset/SQLQuery.h"
 
 #include <QString>
 

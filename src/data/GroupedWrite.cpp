@@ -1,7 +1,7 @@
-#include "GroupedWrite.h"
+#include "data/GroupedWrite.h"
 
-#include "Files.h"
-#include "Session.h"
+#include "platform/Files.h"
+#include "session/Session.h"
 
 namespace korvante::data {
 

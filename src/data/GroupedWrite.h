@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataModules.h"
+#include "data/DataModules.h"
 
 namespace korvante::data {
 

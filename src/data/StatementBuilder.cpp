@@ -1,9 +1,9 @@
-#include "StatementBuilder.h"
+#include "data/StatementBuilder.h"
 
-#include "Cp1252.h"
-#include "Dialogs.h"
-#include "RegionalSettings.h"
-#include "Session.h"
+#include "data/dataset/RegionalSettings.h"
+#include "platform/Cp1252.h"
+#include "platform/Dialogs.h"
+#include "session/Session.h"
 
 #include <map>
 #include <optional>

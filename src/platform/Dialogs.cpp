@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -49,28 +49,6 @@ bool QtDialogs::ask(const QString& text, const QString& caption)
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
-}
-
-void ScriptedDialogs::message(const QString& text)
-{
-    messages_.append(text);
-}
-
-bool ScriptedDialogs::ask(const QString& text, const QString& caption)
-{
-    questions_.push_back({text, caption});
-    if (answers_.empty())
-        return false;
-    const bool yes = answers_.front();
-    answers_.pop_front();
-    return yes;
-}
-
-void ScriptedDialogs::clear()
-{
-    messages_.clear();
-    questions_.clear();
-    answers_.clear();
 }
 
 Dialogs& dialogs()

@@ -2,9 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <memory>
-#include <vector>
 
 namespace korvante::platform {
 
@@ -25,30 +23,6 @@ class QtDialogs : public Dialogs
 public:
     void message(const QString& text) override;
     bool ask(const QString& text, const QString& caption) override;
-};
-
-// For tests: records every text shown and answers questions from a queue (No when the queue is empty).
-class ScriptedDialogs : public Dialogs
-{
-public:
-    struct Question
-    {
-        QString text;
-        QString caption;
-    };
-
-    void message(const QString& text) override;
-    bool ask(const QString& text, const QString& caption) override;
-
-    void answer(bool yes) { answers_.push_back(yes); }
-    const QStringList& messages() const { return messages_; }
-    const std::vector<Question>& questions() const { return questions_; }
-    void clear();
-
-private:
-    QStringList messages_;
-    std::vector<Question> questions_;
-    std::deque<bool> answers_;
 };
 
 // The text as a message box shows it: a carriage return not followed by a line feed breaks the line, as the

@@ -1,7 +1,7 @@
-#include "Files.h"
+#include "platform/Files.h"
 
-#include "Cp1252.h"
-#include "Paths.h"
+#include "platform/Cp1252.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "System.h"
+#include "platform/System.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QThread>
 #include <mutex>

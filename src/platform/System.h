@@ -37,32 +37,4 @@ Pause& pause();
 void setClock(std::shared_ptr<Clock> clock);
 void setPause(std::shared_ptr<Pause> pause);
 
-// A clock standing still until a test moves it, and a pause that only counts.
-class FixedClock : public Clock
-{
-public:
-    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
-    QDateTime now() const override { return at_; }
-    void set(QDateTime at) { at_ = std::move(at); }
-
-private:
-    QDateTime at_;
-};
-
-class RecordingPause : public Pause
-{
-public:
-    void sleep(int milliseconds) override
-    {
-        total_ += milliseconds;
-        ++calls_;
-    }
-    int totalMilliseconds() const { return total_; }
-    int calls() const { return calls_; }
-
-private:
-    int total_ = 0;
-    int calls_ = 0;
-};
-
 } // namespace korvante::platform

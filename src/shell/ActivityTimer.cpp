@@ -1,7 +1,7 @@
-#include "ActivityTimer.h"
+#include "shell/ActivityTimer.h"
 
-#include "Files.h"
-#include "System.h"
+#include "platform/Files.h"
+#include "platform/System.h"
 
 #include <QTimer>
 

@@ -1,11 +1,12 @@
-#include "Closing.h"
+#include "shell/Closing.h"
 
-#include "Controls.h"
-#include "DataModules.h"
-#include "Dialogs.h"
-#include "Files.h"
-#include "Session.h"
-#include "System.h"
+#include "controls/FormFormulasControls.h"
+#include "controls/Handlers.h"
+#include "data/DataModules.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "session/Session.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -48,11 +49,11 @@ bool Closing::FormClose()
                 if (dm_.Formulas.Active())
                     name = dm_.Formulas.FieldByName(QStringLiteral("FORMULA")).AsString();
                 const bool save = platform::dialogs().ask(SaveNewFormulaQuestion(name), NewRecordCaption);
-                platform::control<QPushButton>(window_, save ? "btnSalvar" : "btnCancelar").click();
+                handlers_.click(save ? ui.btnSalvar : ui.btnCancelar);
             }
             if (s.FormulaChangesPending) {
                 const bool save = platform::dialogs().ask(SaveChangesQuestion, NewRecordCaption);
-                platform::control<QPushButton>(window_, save ? "btnSalvar" : "btnCancelar").click();
+                handlers_.click(save ? ui.btnSalvar : ui.btnCancelar);
             }
             if (!s.MayClose)
                 return true;
@@ -97,17 +98,17 @@ void Closing::restoreDataSets()
 
 void Closing::BotSairFormulasClick()
 {
-    window_.close();
+    ui.FormFormulas->close();
 }
 
 void Closing::Sair1Click()
 {
-    window_.close();
+    ui.FormFormulas->close();
 }
 
 void Closing::btnSairClick()
 {
-    window_.close();
+    ui.FormFormulas->close();
 }
 
 } // namespace korvante::shell

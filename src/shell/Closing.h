@@ -2,7 +2,10 @@
 
 #include <QString>
 
-class QWidget;
+namespace korvante::controls {
+struct FormFormulasControls;
+class Handlers;
+} // namespace korvante::controls
 
 namespace korvante::data {
 class TDM;
@@ -28,7 +31,10 @@ bool CopyOrderNotice();
 class Closing
 {
 public:
-    Closing(QWidget& window, data::TDM& dm) : window_(window), dm_(dm) {}
+    Closing(controls::FormFormulasControls& ui, controls::Handlers& handlers, data::TDM& dm)
+        : ui(ui), handlers_(handlers), dm_(dm)
+    {
+    }
 
     // The close handler of the main window: true vetoes the closing, false lets the window close.
     bool FormClose();
@@ -41,7 +47,8 @@ public:
 private:
     void restoreDataSets();
 
-    QWidget& window_;
+    controls::FormFormulasControls& ui;
+    controls::Handlers& handlers_;
     data::TDM& dm_;
 };
 

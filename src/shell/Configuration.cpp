@@ -1,10 +1,10 @@
-#include "Configuration.h"
+#include "shell/Configuration.h"
 
-#include "Dialogs.h"
-#include "Files.h"
-#include "Paths.h"
-#include "ProgramExit.h"
-#include "Session.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/ProgramExit.h"
+#include "session/Session.h"
 
 #include <functional>
 
@@ -75,14 +75,14 @@ void ReadConfiguration()
 
     if (!platform::fileExists(file)) {
         platform::dialogs().message(ConfigurationMissingMessage);
-        throw ProgramExit{0};
+        throw platform::ProgramExit{0};
     }
     const std::optional<QStringList> lines = platform::readTextLines(file);
     if (!lines) {
         platform::dialogs().message(QStringLiteral("Não foi possível ler o arquivo de configuração %1. "
                                                    "Verifique as permissões do arquivo.")
                                         .arg(file));
-        throw ProgramExit{1};
+        throw platform::ProgramExit{1};
     }
 
     int lineNumber = 0;

@@ -1,13 +1,13 @@
-#include "Login.h"
+#include "shell/Login.h"
 
-#include "Controls.h"
-#include "Cp1252.h"
-#include "Credential.h"
-#include "DataModules.h"
-#include "Dialogs.h"
-#include "Files.h"
-#include "Session.h"
-#include "Workstation.h"
+#include "controls/FormFormulasControls.h"
+#include "data/Credential.h"
+#include "data/DataModules.h"
+#include "platform/Cp1252.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "session/Session.h"
+#include "shell/Workstation.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -42,7 +42,7 @@ bool HasModuleAccess(const QString& accessRights, QChar initial)
 
 void Login::EditNomeExit()
 {
-    auto& edit = platform::control<QLineEdit>(window_, "EditNome");
+    auto& edit = *ui.EditNome;
     edit.setText(platform::upperAscii(edit.text()));
 }
 
@@ -51,7 +51,7 @@ bool Login::EditNomeKeyPress(QKeyEvent& event)
     if (!isEnter(event))
         return false;
     // As Tab would: the next control in tab order that can take the focus.
-    QWidget& edit = platform::control<QLineEdit>(window_, "EditNome");
+    QWidget& edit = *ui.EditNome;
     for (QWidget* next = edit.nextInFocusChain(); next && next != &edit; next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
             next->setFocus(Qt::TabFocusReason);
@@ -80,16 +80,16 @@ void Login::BotOkSenhaClick()
 
 void Login::BotCancSenhaClick()
 {
-    platform::control<QWidget>(window_, "PainelLogin").hide();
+    ui.PainelLogin->hide();
     session().CloseWithoutAsking = true;
-    window_.close();
+    ui.FormFormulas->close();
 }
 
 void Login::RunLogin()
 {
     Session& s = session();
-    auto& editNome = platform::control<QLineEdit>(window_, "EditNome");
-    auto& editSenha = platform::control<QLineEdit>(window_, "EditSenhaU");
+    auto& editNome = *ui.EditNome;
+    auto& editSenha = *ui.EditSenhaU;
     data::ClientDataSet& usuarios = dm_.Usuarios;
 
     platform::createFolder(bounded<60>(s.ProgramFolder.text() + QStringLiteral("LOG")));
@@ -100,12 +100,12 @@ void Login::RunLogin()
         return;
     }
     // The stored encoding is defined only up to 31 characters: longer input is refused before it.
-    if (editNome.text().size() > MaxCredentialLength) {
+    if (editNome.text().size() > data::MaxCredentialLength) {
         platform::dialogs().message(NameTooLongMessage);
         editNome.setFocus();
         return;
     }
-    if (editSenha.text().size() > MaxCredentialLength) {
+    if (editSenha.text().size() > data::MaxCredentialLength) {
         platform::dialogs().message(PasswordTooLongMessage);
         editSenha.setFocus();
         return;
@@ -120,7 +120,7 @@ void Login::RunLogin()
     usuarios.Open();
     const QString nameUpper = bounded<60>(platform::upperAscii(editNome.text()));
     const QChar initial = nameUpper.at(0);
-    const QString key = bounded<60>(EncodeCredential(platform::upperAscii(editNome.text())));
+    const QString key = bounded<60>(data::EncodeCredential(platform::upperAscii(editNome.text())));
 
     // Exact: the key field would cut a longer key to its width and could match another user.
     if (!usuarios.FindKey(QStringList{key}) || usuarios.FieldByName(QStringLiteral("USUARIO")).AsString() != key) {
@@ -129,7 +129,7 @@ void Login::RunLogin()
         return;
     }
     const QString stored = bounded<20>(usuarios.FieldByName(QStringLiteral("SENHA")).AsString());
-    if (EncodeCredential(platform::upperAscii(editSenha.text())) != stored) {
+    if (data::EncodeCredential(platform::upperAscii(editSenha.text())) != stored) {
         platform::dialogs().message(WrongPasswordMessage);
         editSenha.setFocus();
         return;
@@ -142,16 +142,16 @@ void Login::RunLogin()
         return;
     }
 
-    platform::control<QWidget>(window_, "PainelDeFormulas").show();
-    platform::control<QWidget>(window_, "PainelLogin").hide();
+    ui.PainelDeFormulas->show();
+    ui.PainelLogin->hide();
     editNome.clear();
     editSenha.clear();
-    platform::setEscapeButton(window_, nullptr);
+    ui.EscapeButton = nullptr;
     s.UserName = nameUpper;
 
     if (workstation_.SelectWorkstation().isEmpty()) {
         platform::dialogs().message(NoWorkstationMessage + platform::upperAscii(editNome.text()));
-        window_.close();
+        ui.FormFormulas->close();
     }
 }
 

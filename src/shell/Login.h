@@ -3,7 +3,11 @@
 #include <QString>
 
 class QKeyEvent;
-class QWidget;
+
+namespace korvante::controls {
+struct FormFormulasControls;
+class Handlers;
+} // namespace korvante::controls
 
 namespace korvante::data {
 class TDM;
@@ -32,8 +36,8 @@ bool HasModuleAccess(const QString& accessRights, QChar initial);
 class Login
 {
 public:
-    Login(QWidget& window, data::TDM& dm, data::TDM2& dm2, Workstation& workstation)
-        : window_(window), dm_(dm), dm2_(dm2), workstation_(workstation)
+    Login(controls::FormFormulasControls& ui, data::TDM& dm, data::TDM2& dm2, Workstation& workstation)
+        : ui(ui), dm_(dm), dm2_(dm2), workstation_(workstation)
     {
     }
 
@@ -47,7 +51,7 @@ public:
     void RunLogin();
 
 private:
-    QWidget& window_;
+    controls::FormFormulasControls& ui;
     data::TDM& dm_;
     data::TDM2& dm2_;
     Workstation& workstation_;

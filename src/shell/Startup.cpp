@@ -1,13 +1,13 @@
-#include "Startup.h"
+#include "shell/Startup.h"
 
-#include "Colours.h"
-#include "Configuration.h"
-#include "Controls.h"
-#include "Cp1252.h"
-#include "DataModules.h"
-#include "Dialogs.h"
-#include "Session.h"
-#include "Workstation.h"
+#include "controls/FormFormulasControls.h"
+#include "data/DataModules.h"
+#include "platform/Colours.h"
+#include "platform/Cp1252.h"
+#include "platform/Dialogs.h"
+#include "session/Session.h"
+#include "shell/Configuration.h"
+#include "shell/Workstation.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -21,11 +21,6 @@
 namespace korvante::shell {
 
 namespace {
-const char* const homeButtons[] = {"btnSalvar",      "btnCancelar", "btnPesquisar", "btnNovo",
-                                   "btnAlterar",     "btnExcluir",  "btnProxItens", "btnItensAnteriores",
-                                   "btnCancelaPesq", "BotUsarForm", "btnNovoItem",  "btnExcluirItem",
-                                   "btnAlterarItem"};
-
 void paint(QWidget& widget, std::uint32_t colour)
 {
     // "No colour" and "the default colour" leave the widget as the style paints it.
@@ -54,10 +49,11 @@ void Startup::FormCreate()
     Session& s = session();
     s.BackgroundColour = DefaultBackgroundColour;
 
-    window_.resize(800, 600);
-    if (const QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen()) {
+    ui.FormFormulas->resize(800, 600);
+    if (const QScreen* screen =
+            ui.FormFormulas->screen() ? ui.FormFormulas->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        window_.move(area.center() - QPoint(400, 300));
+        ui.FormFormulas->move(area.center() - QPoint(400, 300));
     }
 
     s.OrderFormulaColumns = columns::OrderFormulaColumns;
@@ -66,8 +62,8 @@ void Startup::FormCreate()
     ReadConfiguration();
 
     // Stamps the activity from the moment the event loop runs, in both modes.
-    if (auto* timer = platform::findControl<QTimer>(window_, "Timer1"); timer && !timer->isActive())
-        timer->start();
+    if (!ui.Timer1->isActive())
+        ui.Timer1->start();
 }
 
 void Startup::FormActivate()
@@ -88,8 +84,8 @@ void Startup::FormActivate()
     s.StatementLog = QStringList();
     s.PendingStatements = QStringList();
     s.PageSize = 5;
-    for (const char* name : homeButtons)
-        s.HomeLeft[QString::fromLatin1(name)] = platform::control<QWidget>(window_, name).x();
+    for (const auto& home : ui.homeButtons())
+        s.HomeLeft[QString::fromLatin1(home.name)] = home.button->x();
     s.NewFormulaPending = false;
     s.FormulaChangesPending = false;
 
@@ -99,9 +95,9 @@ void Startup::FormActivate()
     s.ComponentColumns = columns::ComponentColumns;
     s.FormulaColumns = columns::FormulaColumns;
 
-    auto& painel = platform::control<QWidget>(window_, "PainelDeFormulas");
+    auto& painel = *ui.PainelDeFormulas;
     paint(painel, s.BackgroundColour);
-    paint(window_, s.BackgroundColour);
+    paint(*ui.FormFormulas, s.BackgroundColour);
     painel.show();
 
     s.SearchMode = false;
@@ -111,26 +107,26 @@ void Startup::FormActivate()
         maintenanceStart();
 
     lockFormulaFields();
-    platform::control<QComboBox>(window_, "cbb1").setCurrentIndex(0);
+    ui.cbb1->setCurrentIndex(0);
 }
 
 void Startup::maintenanceStart()
 {
     Session& s = session();
-    platform::control<QWidget>(window_, "PainelDeFormulas").hide();
+    ui.PainelDeFormulas->hide();
 
     s.UserName = GetSystemUserName();
-    auto& editNome = platform::control<QLineEdit>(window_, "EditNome");
+    auto& editNome = *ui.EditNome;
     editNome.setText(s.UserName);
 
-    auto& painelLogin = platform::control<QWidget>(window_, "PainelLogin");
+    auto& painelLogin = *ui.PainelLogin;
     painelLogin.setGeometry(232, 141, 331, 130);
     painelLogin.show();
     painelLogin.raise();
 
     if (editNome.isEnabled() && editNome.isVisible())
         editNome.setFocus();
-    platform::setEscapeButton(window_, &platform::control<QPushButton>(window_, "BotCancSenha"));
+    ui.EscapeButton = ui.BotCancSenha;
 }
 
 bool Startup::searchStart()
@@ -139,9 +135,8 @@ bool Startup::searchStart()
     s.UserName = UserNameFromArgument(s.argument(5));
 
     if (workstation_.SelectWorkstation().isEmpty()) {
-        platform::dialogs().message(NoWorkstationMessage +
-                                    platform::upperAscii(platform::control<QLineEdit>(window_, "EditNome").text()));
-        window_.close();
+        platform::dialogs().message(NoWorkstationMessage + platform::upperAscii(ui.EditNome->text()));
+        ui.FormFormulas->close();
         return false;
     }
 
@@ -153,24 +148,21 @@ bool Startup::searchStart()
     dm_.CompForm.Close();
     dm_.CompForm.SetReadOnly(true);
 
-    platform::control<QPushButton>(window_, "BotUsarForm").show();
+    ui.BotUsarForm->show();
     lockFormulaFields();
 
-    auto& procura = platform::control<QWidget>(window_, "pnlProcura");
+    auto& procura = *ui.pnlProcura;
     procura.setGeometry(9, 8, 766, 271);
     procura.show();
     procura.raise();
-    platform::control<QPushButton>(window_, "btnCancelaPesq").show();
-    platform::control<QLineEdit>(window_, "PesqFormula").setFocus();
+    ui.btnCancelaPesq->show();
+    ui.PesqFormula->setFocus();
 
     // Only moving through the list: first, prior, next and last.
-    auto& navigator = platform::control<QWidget>(window_, "DBNavigator4");
-    for (QToolButton* button : navigator.findChildren<QToolButton*>()) {
-        const QString name = button->objectName();
-        const bool kept = name == QLatin1String("nbFirst") || name == QLatin1String("nbPrior") ||
-                          name == QLatin1String("nbNext") || name == QLatin1String("nbLast");
-        button->setVisible(kept);
-    }
+    for (QToolButton* button : {ui.nbInsert, ui.nbDelete, ui.nbEdit, ui.nbPost, ui.nbCancel, ui.nbRefresh})
+        button->hide();
+    for (QToolButton* button : {ui.nbFirst, ui.nbPrior, ui.nbNext, ui.nbLast})
+        button->show();
     return true;
 }
 

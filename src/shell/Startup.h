@@ -3,7 +3,10 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
+namespace korvante::controls {
+struct FormFormulasControls;
+class Handlers;
+} // namespace korvante::controls
 
 namespace korvante::data {
 class TDM;
@@ -27,8 +30,8 @@ QString UserNameFromArgument(const QString& argument);
 class Startup
 {
 public:
-    Startup(QWidget& window, data::TDM& dm, data::TDM2& dm2, Workstation& workstation)
-        : window_(window), dm_(dm), dm2_(dm2), workstation_(workstation)
+    Startup(controls::FormFormulasControls& ui, data::TDM& dm, data::TDM2& dm2, Workstation& workstation)
+        : ui(ui), dm_(dm), dm2_(dm2), workstation_(workstation)
     {
     }
 
@@ -47,7 +50,7 @@ private:
     bool searchStart();
     void lockFormulaFields();
 
-    QWidget& window_;
+    controls::FormFormulasControls& ui;
     data::TDM& dm_;
     data::TDM2& dm2_;
     Workstation& workstation_;

@@ -1,11 +1,11 @@
-#include "Workstation.h"
+#include "shell/Workstation.h"
 
-#include "Controls.h"
-#include "Cp1252.h"
-#include "DataModules.h"
-#include "Dialogs.h"
-#include "Session.h"
-#include "System.h"
+#include "controls/FormFormulasControls.h"
+#include "data/DataModules.h"
+#include "platform/Cp1252.h"
+#include "platform/Dialogs.h"
+#include "platform/System.h"
+#include "session/Session.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -60,7 +60,7 @@ QString Workstation::SelectWorkstation()
     if (s.UserName.isEmpty())
         return result;
 
-    platform::control<QLineEdit>(window_, "EditNome").setText(s.UserName);
+    ui.EditNome->setText(s.UserName);
 
     const QString userUpper = platform::upperAscii(s.UserName);
     dm_.Estacoes.Close();
@@ -86,7 +86,7 @@ QString Workstation::SelectWorkstation()
     if (platform::upperAscii(rowUser) == userUpper) {
         s.WorkstationCode = dm_.Estacoes.FieldByName(QStringLiteral("ESTACAO")).AsString();
         result = dm_.Estacoes.FieldByName(QStringLiteral("DATBASNAM")).AsString();
-        window_.setWindowTitle(SessionCaption(s.UserName, s.WorkstationCode));
+        ui.FormFormulas->setWindowTitle(SessionCaption(s.UserName, s.WorkstationCode));
 
         const QDateTime now = platform::clock().now();
         dm_.Estacoes.Edit();

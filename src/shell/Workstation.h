@@ -2,7 +2,10 @@
 
 #include <QString>
 
-class QWidget;
+namespace korvante::controls {
+struct FormFormulasControls;
+class Handlers;
+} // namespace korvante::controls
 
 namespace korvante::data {
 class TDM;
@@ -26,7 +29,7 @@ QString SessionCaption(const QString& userName, const QString& workstationCode);
 class Workstation
 {
 public:
-    Workstation(QWidget& window, data::TDM& dm) : window_(window), dm_(dm) {}
+    Workstation(controls::FormFormulasControls& ui, data::TDM& dm) : ui(ui), dm_(dm) {}
 
     // The DATBASNAM of the user's workstation, or an empty text when the session cannot be bound. Sets
     // WorkstationCode (emptied first), UserName from argument 5 when given, the text of EditNome and, when
@@ -34,7 +37,7 @@ public:
     QString SelectWorkstation();
 
 private:
-    QWidget& window_;
+    controls::FormFormulasControls& ui;
     data::TDM& dm_;
 };
 

@@ -1,4 +1,4 @@
-#include "CatalogueFixture.h"
+#include "support/CatalogueFixture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -106,7 +106,7 @@ TEST_F(ScreenStatesTest, EditingAndBrowsingArrangements)
     // "Excluir" lies on top of "Relatório".
     window->show();
     const QPoint centre = named("BitBtn1").geometry().center();
-    EXPECT_EQ(window->PainelDeFormulas->childAt(centre), &named("btnExcluir"));
+    EXPECT_EQ(window->ui.PainelDeFormulas->childAt(centre), &named("btnExcluir"));
 
     // "Alterar" keeps the visibility its caller gave it; homes stay those recorded at activation.
     states.SetEditingButtons(true);
@@ -121,14 +121,22 @@ TEST_F(ScreenStatesTest, EditingAndBrowsingArrangements)
 TEST_F(ScreenStatesTest, LockAndUnlockSwitchEveryFieldAndTheGridSilently)
 {
     ASSERT_FALSE(dm->CompForm.Active());
+    QStringList fields;
+    for (const QWidget* field : window->ui.formulaFields())
+        fields << field->objectName();
+    EXPECT_EQ(fields,
+              (QStringList{u"DBNavigator4"_qs, u"EditFormula"_qs, u"DBUso"_qs, u"DBFormaFar"_qs, u"DBEdit100"_qs,
+                           u"DBEdit101"_qs, u"DBGrupo"_qs, u"DBEdit105"_qs, u"DBEdit102"_qs, u"DBEdit103"_qs,
+                           u"DBEdit104"_qs, u"DBEditOBS"_qs, u"DBEdit107"_qs, u"EditProced_Manip"_qs, u"DBMemo1"_qs}));
+
     states.UnlockFormulaFields();
-    for (const char* name : catalogue::ScreenStates::FormulaFieldNames)
-        EXPECT_TRUE(named(name).isEnabled()) << name;
+    for (const QWidget* field : window->ui.formulaFields())
+        EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
     EXPECT_TRUE(named("GradeCompform").isEnabled());
 
     states.LockFormulaFields();
-    for (const char* name : catalogue::ScreenStates::FormulaFieldNames)
-        EXPECT_FALSE(named(name).isEnabled()) << name;
+    for (const QWidget* field : window->ui.formulaFields())
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
     EXPECT_FALSE(named("GradeCompform").isEnabled());
     EXPECT_TRUE(scripted.dialogs().messages().isEmpty());
 }

@@ -1,5 +1,5 @@
-#include "CatalogueFixture.h"
-#include "Controls.h"
+#include "support/CatalogueFixture.h"
+#include "support/InstalledProgram.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -82,53 +82,54 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem)
         }
     }
     // The formula screen and the login start hidden; activation decides.
-    EXPECT_TRUE(window->PainelLogin->isHidden());
+    EXPECT_TRUE(window->ui.PainelLogin->isHidden());
     for (int i = 1; i <= 7; ++i)
         EXPECT_TRUE(window->findChild<QLabel*>(u"lblObrig%1"_qs.arg(i))->isHidden()) << i;
 
     // The formula screen fills the client area, whatever its size.
     window->show();
     window->resize(900, 700);
-    EXPECT_EQ(window->PainelDeFormulas->geometry(), QRect(0, 0, 900, 700));
+    EXPECT_EQ(window->ui.PainelDeFormulas->geometry(), QRect(0, 0, 900, 700));
     window->hide();
 
-    // Every button whose home activation records exists on the main panel.
-    EXPECT_EQ(catalogue::TFormFormulas::homeButtonNames().size(), 13u);
-    for (const char* name : catalogue::TFormFormulas::homeButtonNames())
-        EXPECT_NE(platform::findControl<QPushButton>(*window->PainelDeFormulas, name), nullptr) << name;
+    // Every button whose home activation records stands on the main panel under the name it is recorded by.
+    for (const auto& home : window->ui.homeButtons()) {
+        EXPECT_EQ(home.button->objectName(), QLatin1String(home.name));
+        EXPECT_TRUE(window->ui.PainelDeFormulas->isAncestorOf(home.button)) << home.name;
+    }
 }
 
 TEST_F(WindowTest, ListsTimerAndMenusAreAsDesigned)
 {
     QStringList pages;
-    for (int i = 0; i < window->cbb1->count(); ++i)
-        pages << window->cbb1->itemText(i);
+    for (int i = 0; i < window->ui.cbb1->count(); ++i)
+        pages << window->ui.cbb1->itemText(i);
     EXPECT_EQ(pages, (QStringList{u"5"_qs, u"10"_qs, u"15"_qs, u"20"_qs, u"25"_qs, u"30"_qs, u"35"_qs, u"40"_qs,
                                   u"45"_qs, u"50"_qs, u"Todas"_qs}));
-    EXPECT_TRUE(window->cbb1->isEditable());
-    EXPECT_EQ(window->cbb1->completer(), nullptr);
+    EXPECT_TRUE(window->ui.cbb1->isEditable());
+    EXPECT_EQ(window->ui.cbb1->completer(), nullptr);
 
     QStringList groups;
-    for (int i = 0; i < window->DBGrupo->count(); ++i)
-        groups << window->DBGrupo->itemText(i);
+    for (int i = 0; i < window->ui.DBGrupo->count(); ++i)
+        groups << window->ui.DBGrupo->itemText(i);
     EXPECT_EQ(groups, (QStringList{u"EXC"_qs, u"MP"_qs, u"VEI"_qs, u"REV"_qs}));
 
-    EXPECT_EQ(window->Timer1->interval(), 30000);
-    EXPECT_FALSE(window->Pesquisa1->isVisible());
-    EXPECT_FALSE(window->Sair1->isVisible());
+    EXPECT_EQ(window->ui.Timer1->interval(), 30000);
+    EXPECT_FALSE(window->ui.Pesquisa1->isVisible());
+    EXPECT_FALSE(window->ui.Sair1->isVisible());
     QStringList validity;
-    for (QAction* a : window->PopupMenu1->actions())
+    for (QAction* a : window->ui.PopupMenu1->actions())
         validity << a->objectName() + u'=' + a->text();
     EXPECT_EQ(validity, (QStringList{u"UsaravalidadedaMatriaPrima1=1 mes"_qs, u"N3meses1=2 meses"_qs,
                                      u"N6meses1=3 meses"_qs, u"N3meses2=6 meses"_qs, u"N6meses2=1 ano"_qs,
                                      u"N1ano1=Usar a validade da Matéria Prima"_qs}));
 
-    EXPECT_EQ(window->PesqFormula->maxLength(), 50);
-    EXPECT_EQ(window->PesqFormula->focusPolicy() & Qt::TabFocus, 0);
-    EXPECT_EQ(window->EditSenhaU->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(
-        window->EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, window->EditSenhaU),
-        '#');
+    EXPECT_EQ(window->ui.PesqFormula->maxLength(), 50);
+    EXPECT_EQ(window->ui.PesqFormula->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_EQ(window->ui.EditSenhaU->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window->ui.EditSenhaU->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                        window->ui.EditSenhaU),
+              '#');
 }
 
 TEST_F(WindowTest, TabOrdersFollowTheDesign)
@@ -144,49 +145,13 @@ TEST_F(WindowTest, TabOrdersFollowTheDesign)
         }
         return names;
     };
-    EXPECT_EQ(chain(window->EditNome, 4),
+    EXPECT_EQ(chain(window->ui.EditNome, 4),
               (QStringList{u"EditNome"_qs, u"EditSenhaU"_qs, u"BotOkSenha"_qs, u"BotCancSenha"_qs}));
     const QStringList entry{u"EditFormula"_qs,      u"DBUso"_qs,     u"DBFormaFar"_qs, u"DBEdit100"_qs,
                             u"DBEdit101"_qs,        u"DBGrupo"_qs,   u"DBEdit105"_qs,  u"DBEdit102"_qs,
                             u"DBEdit103"_qs,        u"DBEdit104"_qs, u"DBEditOBS"_qs,  u"DBEdit107"_qs,
                             u"EditProced_Manip"_qs, u"DBMemo1"_qs};
-    EXPECT_EQ(chain(window->EditFormula, int(entry.size())), entry);
-}
-
-TEST_F(WindowTest, EnterClicksAFocusedButtonAndEscClicksTheNamedOne)
-{
-    window->PainelLogin->show();
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-
-    QSignalSpy ok(window->BotOkSenha, &QPushButton::clicked);
-    window->BotOkSenha->setFocus();
-    QTest::keyClick(window->BotOkSenha, Qt::Key_Return);
-    QTest::keyClick(window->BotOkSenha, Qt::Key_Enter);
-    EXPECT_EQ(ok.count(), 2);
-
-    // Esc clicks the button named for it, only while it is visible; otherwise the search's "Cancelar" when
-    // shown; otherwise nothing.
-    QSignalSpy cancel(window->BotCancSenha, &QPushButton::clicked);
-    QSignalSpy cancelSearch(window->btnCancelaPesq, &QPushButton::clicked);
-    platform::setEscapeButton(*window, window->BotCancSenha);
-    window->EditNome->setFocus();
-    QTest::keyClick(window->EditNome, Qt::Key_Escape);
-    EXPECT_EQ(cancel.count(), 1);
-
-    window->PainelLogin->hide();
-    window->PainelDeFormulas->show();
-    window->EditFormula->setEnabled(true);
-    window->EditFormula->setFocus();
-    QTest::keyClick(window->EditFormula, Qt::Key_Escape);
-    EXPECT_EQ(cancel.count(), 1);
-    EXPECT_EQ(cancelSearch.count(), 0);
-
-    window->btnCancelaPesq->show();
-    QTest::keyClick(window->EditFormula, Qt::Key_Escape);
-    EXPECT_EQ(cancelSearch.count(), 1);
-    window->hide();
+    EXPECT_EQ(chain(window->ui.EditFormula, int(entry.size())), entry);
 }
 
 TEST_F(WindowTest, FieldsAndGridsShowTheFormulaOnScreen)
@@ -200,19 +165,19 @@ TEST_F(WindowTest, FieldsAndGridsShowTheFormulaOnScreen)
     dm->SQLDS_CompForm.SetCommandText(u"Select * from COMPFORM where CODIGOFORM = 7 order by ORDEM"_qs);
     dm->CompForm.Open();
 
-    EXPECT_EQ(window->EditFormula->text(), u"Creme Base"_qs);
-    EXPECT_EQ(window->DBUso->currentText(), u"Externo"_qs);
-    EXPECT_EQ(window->DBGrupo->currentText(), u"MP"_qs);
-    EXPECT_EQ(window->DBText1->text(), u"7"_qs);
+    EXPECT_EQ(window->ui.EditFormula->text(), u"Creme Base"_qs);
+    EXPECT_EQ(window->ui.DBUso->currentText(), u"Externo"_qs);
+    EXPECT_EQ(window->ui.DBGrupo->currentText(), u"MP"_qs);
+    EXPECT_EQ(window->ui.DBText1->text(), u"7"_qs);
 
-    QAbstractItemModel* items = window->GradeCompform->model();
+    QAbstractItemModel* items = window->ui.GradeCompform->model();
     ASSERT_EQ(items->rowCount(), 1);
     EXPECT_EQ(items->headerData(0, Qt::Horizontal).toString(), u"Componente"_qs);
     EXPECT_EQ(items->data(items->index(0, 0)).toString(), u"Ureia"_qs);
-    EXPECT_EQ(window->GradeCompform->columnWidth(0), 430);
-    EXPECT_TRUE(window->GradeCompform->isColumnHidden(4));
-    EXPECT_TRUE(window->GradeCompform->isColumnHidden(5));
-    EXPECT_EQ(window->GradeCompform->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(window->ui.GradeCompform->columnWidth(0), 430);
+    EXPECT_TRUE(window->ui.GradeCompform->isColumnHidden(4));
+    EXPECT_TRUE(window->ui.GradeCompform->isColumnHidden(5));
+    EXPECT_EQ(window->ui.GradeCompform->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 TEST_F(WindowTest, ProcedureMemosKeepAtMost240Characters)
@@ -220,10 +185,34 @@ TEST_F(WindowTest, ProcedureMemosKeepAtMost240Characters)
     dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS where CODIGOFORM = null"_qs);
     dm->Formulas.Open();
     dm->Formulas.Append();
-    window->EditProced_Manip->setPlainText(QString(250, u'x'));
-    EXPECT_EQ(window->EditProced_Manip->toPlainText().size(), 240);
-    window->DBMemo1->setPlainText(QString(240, u'y'));
-    EXPECT_EQ(window->DBMemo1->toPlainText().size(), 240);
+    window->ui.EditProced_Manip->setPlainText(QString(250, u'x'));
+    EXPECT_EQ(window->ui.EditProced_Manip->toPlainText().size(), 240);
+    window->ui.DBMemo1->setPlainText(QString(240, u'y'));
+    EXPECT_EQ(window->ui.DBMemo1->toPlainText().size(), 240);
+}
+
+// Enter clicks the focused button and Esc the button named for it, in the running program.
+TEST(KeyboardTest, EnterClicksAFocusedButtonAndEscClicksTheNamedOne)
+{
+    test::InstalledProgram p;
+    ASSERT_TRUE(p.isValid());
+    ASSERT_TRUE(p.start());
+    QApplication::setActiveWindow(&p.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window()));
+
+    p.ui().EditNome->clear();
+    p.ui().BotOkSenha->setFocus();
+    QTest::keyClick(p.ui().BotOkSenha, Qt::Key_Return);
+    p.ui().BotOkSenha->setFocus();
+    QTest::keyClick(p.ui().BotOkSenha, Qt::Key_Enter);
+    EXPECT_EQ(p.dialogs().messages(), QStringList(2, u"Não foi informado o Nome do Usuário."_qs));
+
+    // The login's "Cancela" answers Esc: the program closes without asking.
+    p.ui().EditSenhaU->setFocus();
+    QTest::keyClick(p.ui().EditSenhaU, Qt::Key_Escape);
+    p.processEvents();
+    EXPECT_FALSE(p.window().isVisible());
+    EXPECT_TRUE(p.dialogs().questions().empty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "Cp1252.h"
-#include "TestSupport.h"
+#include "platform/Cp1252.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Dialogs.h"
-#include "TestSupport.h"
+#include "platform/Dialogs.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace korvante::platform;
+using namespace korvante::test;
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "Files.h"
-#include "TestSupport.h"
+#include "platform/Files.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Paths.h"
-#include "TestSupport.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,11 @@
-#include "System.h"
-#include "TestSupport.h"
+#include "platform/System.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
 using namespace korvante::platform;
+using namespace korvante::test;
 
 TEST(SystemTest, UserNameFitsTheBuffer)
 {

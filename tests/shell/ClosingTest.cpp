@@ -1,8 +1,6 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
-#include "ActivityTimer.h"
-#include "Closing.h"
-#include "Workstation.h"
+#include "shell/Closing.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -26,13 +24,13 @@ QByteArray readFile(const QString& path)
 TEST_F(ClosingTest, WithNothingPendingClosingAsksNothingAndReleasesTheListsOnce)
 {
     startOrFail();
-    EXPECT_FALSE(p().program().closing().FormClose());
+    EXPECT_FALSE(p().program().shell().closing.FormClose());
     EXPECT_TRUE(p().dialogs().questions().empty());
     EXPECT_FALSE(s().StatementLog.has_value());
     EXPECT_FALSE(s().PendingStatements.has_value());
     EXPECT_FALSE(p().dm().Formulas.ReadOnly());
     // A second request finds them released and closes all the same.
-    EXPECT_FALSE(p().program().closing().FormClose());
+    EXPECT_FALSE(p().program().shell().closing.FormClose());
 }
 
 TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaName)
@@ -40,13 +38,13 @@ TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaName)
     startOrFail();
     int saves = 0;
     int cancels = 0;
-    QObject::connect(&p().control<QPushButton>("btnSalvar"), &QPushButton::clicked, [&] { ++saves; });
-    QObject::connect(&p().control<QPushButton>("btnCancelar"), &QPushButton::clicked, [&] { ++cancels; });
+    QObject::connect(p().ui().btnSalvar, &QPushButton::clicked, [&] { ++saves; });
+    QObject::connect(p().ui().btnCancelar, &QPushButton::clicked, [&] { ++cancels; });
     s().NewFormulaPending = true;
     s().FormulaChangesPending = true;
     p().dialogs().answer(false);
     p().dialogs().answer(true);
-    EXPECT_FALSE(p().program().closing().FormClose());
+    EXPECT_FALSE(p().program().shell().closing.FormClose());
     ASSERT_EQ(p().dialogs().questions().size(), 2u);
     EXPECT_EQ(p().dialogs().questions()[0].text, QStringLiteral("Deseja Salvar a fórmula \"\"?"));
     EXPECT_EQ(p().dialogs().questions()[0].caption, QStringLiteral("Novo Registro"));
@@ -59,7 +57,7 @@ TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaName)
 TEST_F(ClosingTest, ARefusedSaveKeepsTheWindowOpen)
 {
     startOrFail();
-    QObject::connect(&p().control<QPushButton>("btnSalvar"), &QPushButton::clicked, [&] {
+    QObject::connect(p().ui().btnSalvar, &QPushButton::clicked, [&] {
         session().MayClose = false; // what a save that refuses the formula does
         session().NewFormulaPending = false;
     });
@@ -91,7 +89,7 @@ TEST_F(ClosingTest, AnUnreachableCentralDatabaseAsksWhetherToForceTheClosing)
         Unreachable central(p(), "Dados");
         for (bool answer : c.answers)
             p().dialogs().answer(answer);
-        EXPECT_EQ(p().program().closing().FormClose(), c.veto);
+        EXPECT_EQ(p().program().shell().closing.FormClose(), c.veto);
         const auto& questions = p().dialogs().questions();
         ASSERT_EQ(questions.size(), c.answers.size());
         EXPECT_EQ(questions[0].text, QStringLiteral("Erro ao tentar conectar a base de dados central. Deseja forçar o "
@@ -111,7 +109,7 @@ TEST_F(ClosingTest, InSearchModeEveryClosingCopiesTheNotice)
     ASSERT_TRUE(s().SearchMode);
     const QString notice = p().nativeFolder() + QStringLiteral("/Interfac01/ADICIONA.TXT");
     QFile::remove(notice);
-    EXPECT_FALSE(p().program().closing().FormClose());
+    EXPECT_FALSE(p().program().shell().closing.FormClose());
     EXPECT_EQ(readFile(notice), readFile(p().nativeFolder() + QStringLiteral("/KORVANTE.INI")));
     EXPECT_EQ(s().OrderNoticePath, QStringLiteral("D:\\K\\KORVANTE.INI"));
     EXPECT_EQ(s().AddedNoticePath, QStringLiteral("D:\\K\\Interfac01\\ADICIONA.TXT"));
@@ -120,7 +118,7 @@ TEST_F(ClosingTest, InSearchModeEveryClosingCopiesTheNotice)
 
     QFile::remove(notice);
     s().CloseWithoutAsking = true;
-    EXPECT_FALSE(p().program().closing().FormClose());
+    EXPECT_FALSE(p().program().shell().closing.FormClose());
     EXPECT_TRUE(QFile::exists(notice)) << "copied again, asking nothing";
     EXPECT_TRUE(p().dialogs().questions().empty());
     EXPECT_TRUE(messages().isEmpty());
@@ -141,74 +139,10 @@ TEST_F(ClosingTest, TheSairButtonsAskTheWindowToClose)
     for (const char* button : {"btnSair", "BotSairFormulas"}) {
         SCOPED_TRACE(button);
         startOrFail();
-        p().control<QPushButton>(button).click();
+        p().window().findChild<QPushButton*>(QLatin1String(button))->click();
         p().processEvents();
         EXPECT_FALSE(p().window().isVisible());
     }
-}
-
-using ActivityTimerTest = ShellTest;
-
-TEST_F(ActivityTimerTest, EachTickReplacesTheActivityFile)
-{
-    startOrFail();
-    const QString file = p().drive().native(QStringLiteral("C:\\korvante\\ULTATIV.LLF"));
-    p().clock().set(QDateTime(QDate(2009, 3, 7), QTime(14, 5, 30)));
-    auto& timer = p().control<QTimer>("Timer1");
-    EXPECT_EQ(timer.interval(), 30000);
-    shell::Timer1Timer(timer);
-    EXPECT_EQ(readFile(file), QByteArray("07/03/09\r\n14:05:30\r\n"));
-    EXPECT_TRUE(timer.isActive());
-    p().clock().set(QDateTime(QDate(2010, 12, 31), QTime(9, 0, 1)));
-    shell::Timer1Timer(timer);
-    EXPECT_EQ(readFile(file), QByteArray("31/12/10\r\n09:00:01\r\n"));
-}
-
-TEST_F(ActivityTimerTest, AFailedTickIsReportedAndTheTimerStaysStopped)
-{
-    startOrFail();
-    const QString file = p().drive().native(QStringLiteral("C:\\korvante\\ULTATIV.LLF"));
-    QFile::remove(file);
-    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be
-    auto& timer = p().control<QTimer>("Timer1");
-    timer.start(1);
-    QDeadlineTimer deadline(3000);
-    while (messages().isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QDir().rmdir(file);
-    EXPECT_EQ(messages(),
-              QStringList{QStringLiteral("Não foi possível gravar o arquivo \"c:\\korvante\\ULTATIV.LLF\".")});
-    EXPECT_FALSE(timer.isActive());
-    EXPECT_TRUE(p().window().isVisible()) << "the program goes on";
-}
-
-TEST_F(ClosingTest, WorkstationLookupDoublesQuotesAndKeepsTheStoredRowUnchanged)
-{
-    p().executeCentral(QStringLiteral("insert into ESTACOES (ESTACAO, DATBASNAM, USUARIO, EMUSO) values "
-                                      "('123', 'x', 'O''Brien', 'N')"));
-    startOrFail();
-    s().UserName = QStringLiteral("o'brien");
-    EXPECT_EQ(p().program().workstation().SelectWorkstation(), QStringLiteral("x"));
-    EXPECT_EQ(s().WorkstationCode.text(), QStringLiteral("12"));
-    EXPECT_EQ(p().control<QLineEdit>("EditNome").text(), QStringLiteral("o'brien"));
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
-    EXPECT_FALSE(p().dm().Estacoes.Active());
-    p().dm().SQLDS_Estacoes.SetCommandText(QStringLiteral("select EMUSO, ATCAIXA from ESTACOES where ESTACAO = '123'"));
-    p().dm().Estacoes.Open();
-    EXPECT_EQ(p().dm().Estacoes.FieldByName(QStringLiteral("EMUSO")).AsString(), QStringLiteral("N"));
-    EXPECT_TRUE(p().dm().Estacoes.FieldByName(QStringLiteral("ATCAIXA")).IsNull());
-    p().dm().Estacoes.Close();
-    p().executeCentral(QStringLiteral("delete from ESTACOES where ESTACAO = '123'"));
-}
-
-TEST(WorkstationMessageTest, PiecesAreJoinedWithSingleCarriageReturns)
-{
-    EXPECT_EQ(shell::WorkstationMissingMessage(QStringLiteral("ANA")),
-              QStringLiteral("Não foi possível selecionar uma área de trabalho para o usuário \"ANA\". \r\rCausas "
-                             "prováveis: \r\r  1) Na tabela \"Estacoes.db\" não foi incluída uma estação para o "
-                             "usuário \"ANA\".\r     Obs: Criar também a área de trabalho física (pasta "
-                             "C:\\Korvante\\InterfacXX) para este usuário.\r  --> Favor contactar o suporte técnico "
-                             "da TOVELA SISTEMAS <--"));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "Configuration.h"
+#include "shell/Configuration.h"
 
-#include "Cp1252.h"
-#include "Paths.h"
-#include "ProgramExit.h"
-#include "Session.h"
-#include "TestSupport.h"
+#include "platform/Cp1252.h"
+#include "platform/Paths.h"
+#include "platform/ProgramExit.h"
+#include "session/Session.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ TEST_F(ConfigurationTest, MissingFileIsReportedAndEndsTheProgramWithCodeZero)
     try {
         ReadConfiguration();
         FAIL() << "the program should end";
-    } catch (const shell::ProgramExit& exit) {
+    } catch (const platform::ProgramExit& exit) {
         EXPECT_EQ(exit.code, 0);
     }
     EXPECT_EQ(scope.dialogs().messages(),
@@ -190,7 +190,7 @@ TEST_F(ConfigurationTest, UnreadableFileIsReportedByNameAndEndsTheProgram)
     try {
         ReadConfiguration();
         FAIL() << "the program should end";
-    } catch (const shell::ProgramExit& exit) {
+    } catch (const platform::ProgramExit& exit) {
         EXPECT_NE(exit.code, 0);
     }
     ASSERT_EQ(scope.dialogs().messages().size(), 1);
@@ -202,7 +202,7 @@ TEST_F(ConfigurationTest, AProgramFolderOver60CharactersIsCutAndTheFileLookedUpT
     const QString longFolder = QStringLiteral("/") + QString(70, u'p');
     ASSERT_TRUE(QDir().mkpath(drive.drive('D') + longFolder));
     platform::setExecutablePathForTesting(drive.drive('D') + longFolder + QStringLiteral("/prog"));
-    EXPECT_THROW(ReadConfiguration(), shell::ProgramExit);
+    EXPECT_THROW(ReadConfiguration(), platform::ProgramExit);
     EXPECT_EQ(session().ProgramFolder.text(), (QStringLiteral("D:\\") + QString(70, u'p')).left(60));
 }
 

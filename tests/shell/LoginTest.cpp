@@ -1,8 +1,8 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
-#include "Credential.h"
-#include "Login.h"
-#include "Workstation.h"
+#include "data/Credential.h"
+#include "shell/Login.h"
+#include "shell/Workstation.h"
 
 #include <QKeyEvent>
 #include <QtTest/QTest>
@@ -20,7 +20,7 @@ void addUser(test::InstalledProgram& p, const QString& name, const QString& pass
     QString acesso(20, u'X');
     acesso[17] = access ? QChar(name.at(0).unicode() + 19) : u'X';
     p.executeCentral(QStringLiteral("insert into USUARIOS (USUARIO, SENHA, ACESSO) values ('%1', '%2', '%3')")
-                         .arg(shell::EncodeCredential(name), shell::EncodeCredential(password), acesso));
+                         .arg(data::EncodeCredential(name), data::EncodeCredential(password), acesso));
 }
 
 TEST(AccessCheckTest, ThePositionEighteenCharacterLess19IsTheInitial)
@@ -69,9 +69,9 @@ TEST_F(LoginTest, RefusalsComeInTheirFixedOrderAndKeepThePanel)
         p().dialogs().clear();
         login(c.user, c.password);
         EXPECT_EQ(messages(), QStringList{c.message});
-        EXPECT_EQ(QApplication::focusWidget(), &p().control<QWidget>(c.focus));
-        EXPECT_TRUE(p().control<QWidget>("PainelLogin").isVisible());
-        EXPECT_FALSE(p().control<QWidget>("PainelDeFormulas").isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), p().window().findChild<QWidget*>(QLatin1String(c.focus)));
+        EXPECT_TRUE(p().ui().PainelLogin->isVisible());
+        EXPECT_FALSE(p().ui().PainelDeFormulas->isVisible());
         EXPECT_FALSE(p().dm().Usuarios.Active());
     }
     EXPECT_TRUE(s().AccessRights.text().startsWith(QStringLiteral("XXXX"))) << "kept from the refused user";
@@ -96,32 +96,34 @@ TEST_F(LoginTest, ACentralDatabaseOutOfReachStopsTheLoginAfterTheNameCheck)
     login(QStringLiteral("demo"), QStringLiteral("1234"));
     // The button's own test, then the login's.
     EXPECT_EQ(messages(), QStringList(2, centralMessage));
-    EXPECT_TRUE(p().control<QWidget>("PainelLogin").isVisible());
+    EXPECT_TRUE(p().ui().PainelLogin->isVisible());
 }
 
 TEST_F(LoginTest, ASuccessfulLoginOpensTheFormulaScreenNamingUserAndWorkstation)
 {
     startOrFail();
     Unreachable temporary(p(), "Interfac");
-    p().control<QLineEdit>("EditNome").setText(QStringLiteral("demo"));
-    QFocusEvent focusOut(QEvent::FocusOut);
-    QApplication::sendEvent(&p().control<QLineEdit>("EditNome"), &focusOut);
-    EXPECT_EQ(p().control<QLineEdit>("EditNome").text(), QStringLiteral("DEMO"));
+    QApplication::setActiveWindow(&p().window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p().window()));
+    p().ui().EditNome->setFocus();
+    p().ui().EditNome->setText(QStringLiteral("demo"));
+    p().ui().EditSenhaU->setFocus(); // leaving the name upper-cases it
+    EXPECT_EQ(p().ui().EditNome->text(), QStringLiteral("DEMO"));
 
-    p().control<QLineEdit>("EditSenhaU").setText(QStringLiteral("1234"));
-    p().control<QPushButton>("BotOkSenha").click();
+    p().ui().EditSenhaU->setText(QStringLiteral("1234"));
+    p().ui().BotOkSenha->click();
     p().processEvents();
     // The temporary database's test fails, and the login goes on all the same.
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Erro ao tentar conectar a base de dados temporária!")});
-    EXPECT_TRUE(p().control<QWidget>("PainelDeFormulas").isVisible());
-    EXPECT_FALSE(p().control<QWidget>("PainelLogin").isVisible());
+    EXPECT_TRUE(p().ui().PainelDeFormulas->isVisible());
+    EXPECT_FALSE(p().ui().PainelLogin->isVisible());
     EXPECT_EQ(s().UserName.text(), QStringLiteral("DEMO"));
     EXPECT_EQ(s().WorkstationCode.text(), QStringLiteral("01"));
     EXPECT_EQ(p().window().windowTitle(),
               QStringLiteral("  FÓRMULAS PRÉ-DEFINIDAS  -  Usuário: \"DEMO\"   Estação: 01"));
-    EXPECT_EQ(p().control<QLineEdit>("EditNome").text(), QStringLiteral("DEMO"));
-    EXPECT_TRUE(p().control<QLineEdit>("EditSenhaU").text().isEmpty());
-    EXPECT_EQ(platform::escapeButton(p().window()), nullptr);
+    EXPECT_EQ(p().ui().EditNome->text(), QStringLiteral("DEMO"));
+    EXPECT_TRUE(p().ui().EditSenhaU->text().isEmpty());
+    EXPECT_EQ(p().ui().EscapeButton, nullptr);
     EXPECT_TRUE(p().window().isVisible());
     EXPECT_TRUE(QDir(p().nativeFolder() + QStringLiteral("/LOG")).exists());
 }
@@ -130,31 +132,31 @@ TEST_F(LoginTest, EnterMovesFromTheNameToThePasswordAndThereRunsTheLoginWithoutT
 {
     startOrFail();
     Unreachable temporary(p(), "Interfac");
-    auto& name = p().control<QLineEdit>("EditNome");
-    auto& password = p().control<QLineEdit>("EditSenhaU");
+    auto& name = *p().ui().EditNome;
+    auto& password = *p().ui().EditSenhaU;
     ASSERT_EQ(QApplication::focusWidget(), &name);
     name.setText(QStringLiteral("demo"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&name, &enter);
     EXPECT_EQ(QApplication::focusWidget(), &password);
     EXPECT_EQ(name.text(), QStringLiteral("DEMO")) << "leaving the name upper-cases it";
-    EXPECT_TRUE(p().control<QWidget>("PainelLogin").isVisible()) << "Enter in the name does not log in";
+    EXPECT_TRUE(p().ui().PainelLogin->isVisible()) << "Enter in the name does not log in";
 
     password.setText(QStringLiteral("1234"));
     QApplication::sendEvent(&password, &enter);
     p().processEvents();
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
-    EXPECT_TRUE(p().control<QWidget>("PainelDeFormulas").isVisible());
+    EXPECT_TRUE(p().ui().PainelDeFormulas->isVisible());
 }
 
 TEST_F(LoginTest, CancelClosesWithoutAskingAnything)
 {
     startOrFail();
     s().NewFormulaPending = true; // would ask, were closing not told otherwise
-    p().control<QPushButton>("BotCancSenha").click();
+    p().ui().BotCancSenha->click();
     p().processEvents();
     EXPECT_TRUE(s().CloseWithoutAsking);
-    EXPECT_FALSE(p().control<QWidget>("PainelLogin").isVisible());
+    EXPECT_FALSE(p().ui().PainelLogin->isVisible());
     EXPECT_FALSE(p().window().isVisible());
     EXPECT_TRUE(p().dialogs().questions().empty());
     EXPECT_FALSE(s().StatementLog.has_value());
@@ -163,16 +165,16 @@ TEST_F(LoginTest, CancelClosesWithoutAskingAnything)
 TEST_F(LoginTest, EscCancelsTheLoginOnlyWhileItsPanelIsShown)
 {
     startOrFail();
-    QTest::keyClick(&p().control<QLineEdit>("EditNome"), Qt::Key_Escape);
+    QTest::keyClick(p().ui().EditNome, Qt::Key_Escape);
     p().processEvents();
     EXPECT_FALSE(p().window().isVisible());
     EXPECT_TRUE(s().CloseWithoutAsking);
 
     startOrFail();
     login(QStringLiteral("demo"), QStringLiteral("1234"));
-    ASSERT_TRUE(p().control<QWidget>("PainelDeFormulas").isVisible());
+    ASSERT_TRUE(p().ui().PainelDeFormulas->isVisible());
     int usarClicks = 0;
-    QObject::connect(&p().control<QPushButton>("BotUsarForm"), &QPushButton::clicked, [&] { ++usarClicks; });
+    QObject::connect(p().ui().BotUsarForm, &QPushButton::clicked, [&] { ++usarClicks; });
     QTest::keyClick(&p().window(), Qt::Key_Escape);
     QTest::keyClick(&p().window(), Qt::Key_U, Qt::AltModifier); // "&Usar Fórmula" is hidden here
     p().processEvents();
@@ -181,23 +183,6 @@ TEST_F(LoginTest, EscCancelsTheLoginOnlyWhileItsPanelIsShown)
     EXPECT_EQ(usarClicks, 0);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_TRUE(p().dialogs().questions().empty());
-}
-
-TEST_F(LoginTest, AnErrorNoStepCatchesEndsOnlyItsHandlerAndIsShown)
-{
-    startOrFail();
-    QWidget& panel = p().control<QWidget>("PainelLogin");
-    panel.setObjectName(QStringLiteral("Renamed")); // the handler's first step cannot find it
-    p().control<QPushButton>("BotCancSenha").click();
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Controle \"PainelLogin\" não encontrado na janela.")});
-    EXPECT_FALSE(s().CloseWithoutAsking) << "the steps after the error did not run";
-    EXPECT_TRUE(p().window().isVisible());
-
-    // The program goes on with the next event.
-    panel.setObjectName(QStringLiteral("PainelLogin"));
-    p().control<QPushButton>("BotCancSenha").click();
-    p().processEvents();
-    EXPECT_FALSE(p().window().isVisible());
 }
 
 } // namespace

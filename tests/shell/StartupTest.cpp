@@ -1,7 +1,7 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
-#include "Startup.h"
-#include "Workstation.h"
+#include "shell/Startup.h"
+#include "shell/Workstation.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -46,22 +46,24 @@ TEST_F(StartupTest, MaintenanceModeOpensTheLoginPanelAndPreparesTheSession)
          {QStringList{}, QStringList{QStringLiteral("X")}, QStringList{QStringLiteral("pesquisa")}}) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         startOrFail(arguments);
-        QWidget& login = p().control<QWidget>("PainelLogin");
+        QWidget& login = *p().ui().PainelLogin;
         EXPECT_TRUE(login.isVisible());
         EXPECT_EQ(login.geometry(), QRect(232, 141, 331, 130));
-        EXPECT_FALSE(p().control<QWidget>("PainelDeFormulas").isVisible());
-        EXPECT_EQ(p().control<QLineEdit>("EditNome").text(), shell::GetSystemUserName().left(60));
+        EXPECT_FALSE(p().ui().PainelDeFormulas->isVisible());
+        EXPECT_EQ(p().ui().EditNome->text(), shell::GetSystemUserName().left(60));
         EXPECT_EQ(s().UserName.text(), shell::GetSystemUserName().left(60));
-        EXPECT_EQ(platform::escapeButton(p().window()), &p().control<QPushButton>("BotCancSenha"));
+        EXPECT_EQ(p().ui().EscapeButton, p().ui().BotCancSenha);
         EXPECT_FALSE(s().SearchMode);
         EXPECT_FALSE(s().CloseWithoutAsking);
         EXPECT_EQ(s().PageSize, 5);
-        EXPECT_EQ(p().control<QComboBox>("cbb1").currentText(), QStringLiteral("5"));
+        EXPECT_EQ(p().ui().cbb1->currentText(), QStringLiteral("5"));
         ASSERT_TRUE(s().StatementLog && s().PendingStatements);
         EXPECT_TRUE(s().StatementLog->isEmpty());
         ASSERT_EQ(s().HomeLeft.size(), 13u);
         for (const char* name : HomeButtons)
-            EXPECT_EQ(s().HomeLeft[QString::fromLatin1(name)], p().control<QWidget>(name).x()) << name;
+            EXPECT_EQ(s().HomeLeft[QString::fromLatin1(name)],
+                      p().window().findChild<QWidget*>(QLatin1String(name))->x())
+                << name;
         EXPECT_EQ(p().window().size(), QSize(800, 600));
         EXPECT_EQ(s().OrderFormulaColumns, columns::OrderFormulaColumns);
         EXPECT_EQ(s().FormulaColumns, columns::FormulaColumns);
@@ -81,7 +83,7 @@ TEST_F(StartupTest, ConnectionsAreTestedAtActivationOnlyWhenArgumentsWereGiven)
         startOrFail({QStringLiteral("X")});
         EXPECT_EQ(messages(), QStringList{QStringLiteral("Erro ao tentar conectar a base de dados central!")});
         EXPECT_TRUE(s().CloseWithoutAsking);
-        EXPECT_TRUE(p().control<QWidget>("PainelLogin").isVisible()) << "the window still opens in its mode";
+        EXPECT_TRUE(p().ui().PainelLogin->isVisible()) << "the window still opens in its mode";
     }
     Unreachable temporary(p(), "Interfac");
     startOrFail({QStringLiteral("X")});
@@ -99,19 +101,19 @@ TEST_F(StartupTest, SearchModeBindsTheWorkstationAndOpensTheSearchPanel)
     EXPECT_EQ(s().WorkstationCode.text(), QStringLiteral("01"));
     EXPECT_EQ(p().window().windowTitle(),
               QStringLiteral("  FÓRMULAS PRÉ-DEFINIDAS  -  Usuário: \"demo\"   Estação: 01"));
-    QWidget& search = p().control<QWidget>("pnlProcura");
+    QWidget& search = *p().ui().pnlProcura;
     EXPECT_TRUE(search.isVisible());
     EXPECT_EQ(search.geometry(), QRect(9, 8, 766, 271));
-    EXPECT_TRUE(p().control<QWidget>("btnCancelaPesq").isVisible());
-    EXPECT_TRUE(p().control<QWidget>("BotUsarForm").isVisible());
-    EXPECT_TRUE(p().control<QWidget>("PainelDeFormulas").isVisible());
-    EXPECT_FALSE(p().control<QWidget>("PainelLogin").isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), &p().control<QWidget>("PesqFormula"));
+    EXPECT_TRUE(p().ui().btnCancelaPesq->isVisible());
+    EXPECT_TRUE(p().ui().BotUsarForm->isVisible());
+    EXPECT_TRUE(p().ui().PainelDeFormulas->isVisible());
+    EXPECT_FALSE(p().ui().PainelLogin->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), p().ui().PesqFormula);
     EXPECT_TRUE(p().dm().Formulas.ReadOnly());
     EXPECT_TRUE(p().dm().CompForm.ReadOnly());
-    EXPECT_EQ(p().control<QComboBox>("cbb1").currentText(), QStringLiteral("5"));
+    EXPECT_EQ(p().ui().cbb1->currentText(), QStringLiteral("5"));
     QStringList shown;
-    for (QToolButton* button : p().control<QWidget>("DBNavigator4").findChildren<QToolButton*>())
+    for (QToolButton* button : p().ui().DBNavigator4->findChildren<QToolButton*>())
         if (!button->isHidden())
             shown << button->objectName();
     shown.sort();
@@ -195,7 +197,7 @@ TEST_F(StartupTest, ArgumentFiveNamesTheUserCutTo60AndReplacesTheTypedNameBefore
         EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
         EXPECT_EQ(s().UserName.text(), c.user);
         EXPECT_EQ(s().WorkstationCode.text(), c.workstation);
-        EXPECT_EQ(p().control<QLineEdit>("EditNome").text(), c.user);
+        EXPECT_EQ(p().ui().EditNome->text(), c.user);
         EXPECT_EQ(p().window().windowTitle(), shell::SessionCaption(c.user, c.workstation));
         EXPECT_TRUE(p().window().isVisible());
     }
@@ -228,7 +230,7 @@ TEST_F(StartupTest, TheConfiguredColourPaintsTheWindowAndTheFormulaScreen)
         file.write(installed + "COR DE FUNDO DAS TELAS.........................: " + c.value + "\r\n");
         file.close();
         startOrFail();
-        QWidget& panel = p().control<QWidget>("PainelDeFormulas");
+        QWidget& panel = *p().ui().PainelDeFormulas;
         EXPECT_EQ(panel.palette().color(QPalette::Window), c.colour);
         EXPECT_TRUE(panel.autoFillBackground());
         // A bare spot of the window, beside the login panel.
@@ -243,20 +245,20 @@ TEST_F(StartupTest, InSearchModeEscClicksCancelarWhileItIsVisibleAndAltKeysReach
 {
     startOrFail({QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"), QStringLiteral("2"),
                  QStringLiteral("demo")});
-    auto& cancel = p().control<QPushButton>("btnCancelaPesq");
+    auto& cancel = *p().ui().btnCancelaPesq;
     int clicks = 0;
     QObject::connect(&cancel, &QPushButton::clicked, [&] { ++clicks; });
     cancel.hide();
-    QTest::keyClick(&p().control<QWidget>("PesqFormula"), Qt::Key_Escape);
+    QTest::keyClick(p().ui().PesqFormula, Qt::Key_Escape);
     EXPECT_EQ(clicks, 0);
     cancel.show();
-    QTest::keyClick(&p().control<QWidget>("PesqFormula"), Qt::Key_Escape);
+    QTest::keyClick(p().ui().PesqFormula, Qt::Key_Escape);
     EXPECT_EQ(clicks, 1);
 
     // "&Descrição" takes the focus to the name once the fields are unlocked.
-    p().program().screenStates().UnlockFormulaFields();
+    p().program().catalogue().screenStates.UnlockFormulaFields();
     QTest::keyClick(&p().window(), Qt::Key_D, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), &p().control<QWidget>("EditFormula"));
+    EXPECT_EQ(QApplication::focusWidget(), p().ui().EditFormula);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "InstalledProgram.h"
+#include "support/InstalledProgram.h"
 
-#include "Connections.h"
-#include "Paths.h"
-#include "Program.h"
-#include "ProgramExit.h"
-#include "Session.h"
+#include "app/Program.h"
+#include "data/Connections.h"
+#include "platform/Paths.h"
+#include "platform/ProgramExit.h"
+#include "session/Session.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -61,8 +61,8 @@ bool InstalledProgram::start(const QStringList& arguments)
     dm_ = std::make_unique<data::TDM>();
     dm2_ = std::make_unique<data::TDM2>();
     try {
-        program_ = std::make_unique<catalogue::FormulaProgram>(*dm_, *dm2_);
-    } catch (const shell::ProgramExit& exit) {
+        program_ = std::make_unique<app::FormulaProgram>(*dm_, *dm2_);
+    } catch (const platform::ProgramExit& exit) {
         exitCode_ = exit.code;
         return false;
     }
@@ -88,6 +88,11 @@ bool InstalledProgram::start(const QStringList& arguments)
 QWidget& InstalledProgram::window()
 {
     return program_->window();
+}
+
+controls::FormFormulasControls& InstalledProgram::ui()
+{
+    return program_->ui();
 }
 
 void InstalledProgram::processEvents()

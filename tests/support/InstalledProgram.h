@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Controls.h"
-#include "DataModules.h"
-#include "TestSupport.h"
+#include "controls/FormFormulasControls.h"
+#include "data/DataModules.h"
+#include "support/TestSupport.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-namespace korvante::catalogue {
+namespace korvante::app {
 class FormulaProgram;
 }
 
@@ -33,18 +33,18 @@ public:
     bool start(const QStringList& arguments = {});
     int exitCode() const { return exitCode_; }
 
-    catalogue::FormulaProgram& program() { return *program_; }
+    app::FormulaProgram& program() { return *program_; }
     QWidget& window();
     data::TDM& dm() { return *dm_; }
     data::TDM2& dm2() { return *dm2_; }
 
-    template <typename T> T& control(const char* name) { return platform::control<T>(window(), name); }
+    controls::FormFormulasControls& ui();
 
     // Lets queued events run (activation, focus, closing).
     void processEvents();
 
-    platform::ScriptedDialogs& dialogs() { return scope_.dialogs(); }
-    platform::FixedClock& clock() { return scope_.clock(); }
+    test::ScriptedDialogs& dialogs() { return scope_.dialogs(); }
+    test::FixedClock& clock() { return scope_.clock(); }
     ScratchDrive& drive() { return drive_; }
     // The native folder of the installed program and its Windows form ("D:\K\").
     QString nativeFolder() const;
@@ -63,7 +63,7 @@ private:
     int exitCode_ = 0;
     std::unique_ptr<data::TDM> dm_;
     std::unique_ptr<data::TDM2> dm2_;
-    std::unique_ptr<catalogue::FormulaProgram> program_;
+    std::unique_ptr<app::FormulaProgram> program_;
 };
 
 } // namespace korvante::test

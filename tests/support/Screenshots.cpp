@@ -1,6 +1,6 @@
 // Pictures of the two screens for the README: a fresh demo installation, the window on the offscreen
 // platform, the login panel, then the formula screen after logging in with the demo user, one formula shown.
-#include "InstalledProgram.h"
+#include "support/InstalledProgram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,9 +25,9 @@ int main(int argc, char** argv)
     p.processEvents();
     p.window().grab().save(target + QStringLiteral("/login.png"));
 
-    p.control<QLineEdit>("EditNome").setText(QStringLiteral("DEMO"));
-    p.control<QLineEdit>("EditSenhaU").setText(QStringLiteral("1234"));
-    p.control<QPushButton>("BotOkSenha").click();
+    p.ui().EditNome->setText(QStringLiteral("DEMO"));
+    p.ui().EditSenhaU->setText(QStringLiteral("1234"));
+    p.ui().BotOkSenha->click();
     p.processEvents();
 
     // One formula on screen, as showing a chosen formula leaves it.

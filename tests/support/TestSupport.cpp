@@ -1,6 +1,6 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
-#include "Paths.h"
+#include "platform/Paths.h"
 
 #include <QDate>
 #include <QDir>
@@ -73,9 +73,9 @@ QString ScratchDrive::uncRoot() const
 }
 
 ScriptedDialogsScope::ScriptedDialogsScope()
-    : dialogs_(std::make_shared<platform::ScriptedDialogs>()),
-      clock_(std::make_shared<platform::FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0)))),
-      pause_(std::make_shared<platform::RecordingPause>())
+    : dialogs_(std::make_shared<test::ScriptedDialogs>()),
+      clock_(std::make_shared<test::FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0)))),
+      pause_(std::make_shared<test::RecordingPause>())
 {
     platform::setDialogs(dialogs_);
     platform::setClock(clock_);

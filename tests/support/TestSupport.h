@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "System.h"
+#include "support/Doubles.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -70,14 +69,14 @@ public:
     ScriptedDialogsScope(const ScriptedDialogsScope&) = delete;
     ScriptedDialogsScope& operator=(const ScriptedDialogsScope&) = delete;
 
-    platform::ScriptedDialogs& dialogs() { return *dialogs_; }
-    platform::FixedClock& clock() { return *clock_; }
-    platform::RecordingPause& pause() { return *pause_; }
+    test::ScriptedDialogs& dialogs() { return *dialogs_; }
+    test::FixedClock& clock() { return *clock_; }
+    test::RecordingPause& pause() { return *pause_; }
 
 private:
-    std::shared_ptr<platform::ScriptedDialogs> dialogs_;
-    std::shared_ptr<platform::FixedClock> clock_;
-    std::shared_ptr<platform::RecordingPause> pause_;
+    std::shared_ptr<test::ScriptedDialogs> dialogs_;
+    std::shared_ptr<test::FixedClock> clock_;
+    std::shared_ptr<test::RecordingPause> pause_;
 };
 
 } // namespace korvante::test

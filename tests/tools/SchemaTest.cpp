@@ -1,8 +1,8 @@
-#include "Schema.h"
+#include "data/Schema.h"
 
-#include "FirebirdDriver.h"
-#include "Paths.h"
-#include "TestSupport.h"
+#include "driver/FirebirdDriver.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Connections.h"
-#include "Credential.h"
-#include "DataModules.h"
-#include "Session.h"
-#include "TestSupport.h"
+#include "data/Connections.h"
+#include "data/Credential.h"
+#include "data/DataModules.h"
+#include "session/Session.h"
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -39,9 +39,9 @@ TEST(ServerInstallation, MakesDatabasesTheProgramReachesThroughTheServer)
     ASSERT_TRUE(data::TestConnection(dm2.SQLConnection1));
 
     dm.Usuarios.Open();
-    EXPECT_TRUE(dm.Usuarios.FindKey(QStringList{shell::EncodeCredential(QStringLiteral("ANA"))}));
+    EXPECT_TRUE(dm.Usuarios.FindKey(QStringList{data::EncodeCredential(QStringLiteral("ANA"))}));
     EXPECT_EQ(dm.Usuarios.FieldByName(QStringLiteral("SENHA")).AsString(),
-              shell::EncodeCredential(QStringLiteral("ABC")));
+              data::EncodeCredential(QStringLiteral("ABC")));
     dm.Usuarios.Close();
 
     dm.SQLQueryTemp.SetSQL(QStringLiteral("select count(*) from UNIDADES where UNIDADE = 'qsp'"));

@@ -1,6 +1,6 @@
-#include "Credential.h"
-#include "FirebirdDriver.h"
-#include "TestSupport.h"
+#include "data/Credential.h"
+#include "driver/FirebirdDriver.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 namespace driver = korvante::driver;
-using korvante::shell::EncodeCredential;
+using korvante::data::EncodeCredential;
 using korvante::test::ScratchDrive;
 
 struct ToolRun

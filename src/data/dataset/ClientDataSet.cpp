@@ -1,6 +1,6 @@
-#include "ClientDataSet.h"
+#include "data/dataset/ClientDataSet.h"
 
-#include "RegionalSettings.h"
+#include "data/dataset/RegionalSettings.h"
 
 #include <algorithm>
 #include <optional>

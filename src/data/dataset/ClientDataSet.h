@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSet.h"
-#include "SQLQuery.h"
+#include "data/dataset/DataSet.h"
+#include "data/dataset/SQLQuery.h"
 
 #include <QString>
 #include <QStringList>

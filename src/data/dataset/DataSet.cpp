@@ -1,4 +1,4 @@
-#include "DataSet.h"
+#include "data/dataset/DataSet.h"
 
 namespace korvante::data {
 

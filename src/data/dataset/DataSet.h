@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSetError.h"
-#include "Field.h"
+#include "data/dataset/DataSetError.h"
+#include "data/dataset/Field.h"
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Field.h"
+#include "data/dataset/Field.h"
 
-#include "Cp1252.h"
-#include "RegionalSettings.h"
+#include "data/dataset/RegionalSettings.h"
+#include "platform/Cp1252.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSetError.h"
-#include "FirebirdDriver.h"
+#include "data/dataset/DataSetError.h"
+#include "driver/FirebirdDriver.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "RegionalSettings.h"
+#include "data/dataset/RegionalSettings.h"
 
-#include "System.h"
+#include "platform/System.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "SQLQuery.h"
+#include "data/dataset/SQLQuery.h"
 
 namespace korvante::data {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSet.h"
-#include "SQLConnection.h"
+#include "data/dataset/DataSet.h"
+#include "driver/SQLConnection.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "DataSetModel.h"
+#include "data/qt/DataSetModel.h"
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientDataSet.h"
+#include "data/dataset/ClientDataSet.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "FieldLink.h"
+#include "data/qt/FieldLink.h"
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "Field.h"
-#include "DataSetError.h"
-#include "RegionalSettings.h"
+#include "data/dataset/Field.h"
+#include "data/dataset/DataSetError.h"
+#include "data/dataset/RegionalSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DataSetFixture.h"
+#include "support/DataSetFixture.h"
 
 using namespace korvante::data;
 using korvante::driver::SQLConnection;

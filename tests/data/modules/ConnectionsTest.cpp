@@ -1,6 +1,6 @@
-#include "Connections.h"
-#include "Files.h"
-#include "ModulesFixture.h"
+#include "data/Connections.h"
+#include "platform/Files.h"
+#include "support/ModulesFixture.h"
 
 using namespace korvante;
 using namespace korvante::data;

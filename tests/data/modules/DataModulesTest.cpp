@@ -1,4 +1,4 @@
-#include "ModulesFixture.h"
+#include "support/ModulesFixture.h"
 
 using namespace korvante;
 using namespace korvante::data;

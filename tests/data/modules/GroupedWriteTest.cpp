@@ -1,7 +1,7 @@
-#include "GroupedWrite.h"
-#include "Files.h"
-#include "ModulesFixture.h"
-#include "StatementBuilder.h"
+#include "data/GroupedWrite.h"
+#include "data/StatementBuilder.h"
+#include "platform/Files.h"
+#include "support/ModulesFixture.h"
 
 using namespace korvante;
 using namespace korvante::data;

@@ -1,5 +1,5 @@
-#include "StatementBuilder.h"
-#include "ModulesFixture.h"
+#include "data/StatementBuilder.h"
+#include "support/ModulesFixture.h"
 
 using namespace korvante;
 using namespace korvante::data;

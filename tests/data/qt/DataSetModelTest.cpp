@@ -1,5 +1,5 @@
-#include "DataSetModel.h"
-#include "WidgetFixture.h"
+#include "data/qt/DataSetModel.h"
+#include "support/WidgetFixture.h"
 
 #include <QHeaderView>
 #include <QTableView>

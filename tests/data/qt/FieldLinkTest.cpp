@@ -1,5 +1,5 @@
-#include "FieldLink.h"
-#include "WidgetFixture.h"
+#include "data/qt/FieldLink.h"
+#include "support/WidgetFixture.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

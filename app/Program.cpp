@@ -1,0 +1,96 @@
+#include "app/Program.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ProgramExit.h"
+#include "session/Session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korvante::app {
+
+namespace {
+
+// "&" in a caption marks an Alt accelerator, always shown underlined as the suite's users know it.
+class UnderlinedAcceleratorsStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_UnderlineShortcut)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+FormulaProgram::FormulaProgram(data::TDM& dm, data::TDM2& dm2)
+    : window_(std::make_unique<catalogue::TFormFormulas>(dm, dm2)), handlers_(new controls::Handlers(*window_)),
+      shell_(window_->ui, *handlers_, dm, dm2), catalogue_(window_->ui, dm)
+{
+    controls::FormFormulasControls& ui = window_->ui;
+    shell::wireShell(*handlers_, ui, shell_);
+    catalogue::wireCatalogue(*handlers_, ui, dm, catalogue_);
+
+    shell_.startup.LockFormulaFields = [this] { catalogue_.screenStates.LockFormulaFields(); };
+    window_->onFirstActivation = [this] { handlers_->run("FormActivate", [this] { shell_.startup.FormActivate(); }); };
+    window_->onCloseRequest = [this] {
+        bool veto = true; // a closing that failed half-way keeps the window open
+        handlers_->run("FormClose", [this, &veto] { veto = shell_.closing.FormClose(); });
+        return veto;
+    };
+    shell_.startup.FormCreate();
+}
+
+FormulaProgram::~FormulaProgram() = default;
+
+int runProgram(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Fórmulas Pré-Definidas"));
+    QApplication::setStyle(new UnderlinedAcceleratorsStyle);
+
+    // The command line as given: Qt's own options are not the program's arguments.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    session().Arguments = arguments;
+
+    data::TDM dm;
+    data::TDM2 dm2;
+    std::unique_ptr<FormulaProgram> program;
+    try {
+        program = std::make_unique<FormulaProgram>(dm, dm2);
+    } catch (const platform::ProgramExit& exit) {
+        return exit.code;
+    } catch (const std::exception& error) {
+        platform::dialogs().message(QString::fromUtf8(error.what()));
+        return 1;
+    }
+
+    catalogue::TFormFormulas& window = program->window();
+    // For measuring start-up (bench/): end once the first activation has opened its panel.
+    if (qEnvironmentVariableIsSet("KORVANTE_QUIT_AFTER_ACTIVATION")) {
+        window.onFirstActivation = [activate = window.onFirstActivation] {
+            if (activate)
+                activate();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        };
+    }
+    // Closing the main window ends the program.
+    QObject::connect(&window, &QObject::destroyed, &app, [] { QCoreApplication::quit(); });
+    window.setAttribute(Qt::WA_QuitOnClose, true);
+    window.show();
+    window.activateWindow();
+    const int code = app.exec();
+    return program->exitCode() != 0 ? program->exitCode() : code;
+}
+
+} // namespace korvante::app

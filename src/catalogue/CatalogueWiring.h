@@ -1,0 +1,25 @@
+#pragma once
+
+#include "catalogue/CatalogueState.h"
+#include "catalogue/ScreenStates.h"
+
+namespace korvante::controls {
+class Handlers;
+}
+
+namespace korvante::catalogue {
+
+// The catalogue's behaviour over the main window and what it remembers between handlers.
+struct Catalogue
+{
+    Catalogue(controls::FormFormulasControls& ui, data::TDM& dm) : screenStates(ui, dm) {}
+
+    ScreenStates screenStates;
+    CatalogueState state;
+};
+
+// Connects the catalogue's handlers: the record navigator over the formulas.
+void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm,
+                   Catalogue& catalogue);
+
+} // namespace korvante::catalogue

@@ -1,0 +1,268 @@
+#include "driver/ClientLibrary.h"
+
+#include "driver/FirebirdDriver.h"
+#include "platform/Cp1252.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <firebird/Interface.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
+#include <dlfcn.h>
+#endif
+
+#ifndef KORVANTE_FIREBIRD_SYSTEM_ROOT
+#define KORVANTE_FIREBIRD_SYSTEM_ROOT ""
+#endif
+
+namespace korvante::driver {
+
+namespace {
+
+std::mutex librariesMutex;
+std::map<QString, std::unique_ptr<ClientLibrary>> libraries; // by native file
+bool anyLibraryLoaded = false;
+
+bool isClientName(const QString& fileName)
+{
+    return fileName.compare(QLatin1String("gds32.dll"), Qt::CaseInsensitive) == 0;
+}
+
+#ifdef Q_OS_WIN
+const QString platformClientFile = QStringLiteral("gds32.dll");
+#else
+const QString platformClientFile = QStringLiteral("libfbclient.so.2");
+#endif
+
+void setRootIfUnset(const QString& nativeFolder)
+{
+    if (nativeFolder.isEmpty() || qEnvironmentVariableIsSet("FIREBIRD"))
+        return;
+    qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(nativeFolder)));
+}
+
+// An installation's own root, beside the executable, makes its processes share database files.
+void useInstallationRoot()
+{
+    const QString folder = platform::nativePath(platform::programFolder() + QStringLiteral("firebird"));
+    if (QFileInfo::exists(folder + QStringLiteral("/firebird.conf")))
+        setRootIfUnset(folder);
+}
+
+void* openLibrary(const QString& file, QString& error)
+{
+#ifdef Q_OS_WIN
+    HMODULE module = LoadLibraryW(reinterpret_cast<const wchar_t*>(file.utf16()));
+    if (!module)
+        error = QStringLiteral("código %1").arg(GetLastError());
+    return reinterpret_cast<void*>(module);
+#else
+    const KeepTerminationSignals keep;
+    void* handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        error = QString::fromLocal8Bit(dlerror());
+    return handle;
+#endif
+}
+
+void* findFunction(void* library, const char* name)
+{
+#ifdef Q_OS_WIN
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
+#else
+    return dlsym(library, name);
+#endif
+}
+
+#ifndef Q_OS_WIN
+QString systemFirebirdRoot()
+{
+    QStringList candidates;
+    if (qEnvironmentVariableIsSet("KORVANTE_FIREBIRD_SYSTEM_ROOT"))
+        candidates << qEnvironmentVariable("KORVANTE_FIREBIRD_SYSTEM_ROOT");
+    candidates << QStringLiteral(KORVANTE_FIREBIRD_SYSTEM_ROOT)
+               << QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0")
+               << QStringLiteral("/usr/lib/aarch64-linux-gnu/firebird/3.0")
+               << QStringLiteral("/usr/lib/i386-linux-gnu/firebird/3.0") << QStringLiteral("/usr/lib/firebird/3.0")
+               << QStringLiteral("/usr/lib64/firebird") << QStringLiteral("/opt/firebird");
+    for (const QString& candidate : candidates) {
+        if (!candidate.isEmpty() && QFileInfo::exists(candidate + QStringLiteral("/firebird.msg")) &&
+            QFileInfo(candidate + QStringLiteral("/plugins")).isDir())
+            return candidate;
+    }
+    return {};
+}
+#endif
+
+} // namespace
+
+QString clientLibraryFile(const QString& libraryName)
+{
+    const QString name = libraryName.trimmed();
+    if (name.isEmpty() || isClientName(name))
+        return platformClientFile;
+#ifdef Q_OS_WIN
+    return name;
+#else
+    const qsizetype slash = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
+    const QString fileName = name.mid(slash + 1);
+    if (slash < 0)
+        return isClientName(fileName) ? platformClientFile : fileName;
+    const QString folder = platform::nativePath(name.left(slash + 1));
+    const QString nativeFolder = folder.endsWith(u'/') ? folder : folder + u'/';
+    return nativeFolder + (isClientName(fileName) ? platformClientFile : fileName);
+#endif
+}
+
+#ifdef Q_OS_WIN
+KeepTerminationSignals::KeepTerminationSignals() = default;
+KeepTerminationSignals::~KeepTerminationSignals() = default;
+#else
+KeepTerminationSignals::KeepTerminationSignals() : saved_(new struct sigaction[2]{})
+{
+    auto* saved = static_cast<struct sigaction*>(saved_);
+    sigaction(SIGINT, nullptr, &saved[0]);
+    sigaction(SIGTERM, nullptr, &saved[1]);
+}
+
+KeepTerminationSignals::~KeepTerminationSignals()
+{
+    auto* saved = static_cast<struct sigaction*>(saved_);
+    sigaction(SIGINT, &saved[0], nullptr);
+    sigaction(SIGTERM, &saved[1], nullptr);
+    delete[] saved;
+}
+#endif
+
+ClientLibrary& ClientLibrary::load(const QString& libraryName)
+{
+    const QString file = clientLibraryFile(libraryName);
+    std::lock_guard lock(librariesMutex);
+    if (auto found = libraries.find(file); found != libraries.end())
+        return *found->second;
+
+    if (!anyLibraryLoaded)
+        useInstallationRoot();
+
+    QString error;
+    void* handle = openLibrary(file, error);
+    if (!handle) {
+        throw DatabaseError(QStringLiteral("Não foi possível carregar a biblioteca cliente do banco de dados \"%1\" "
+                                           "(%2): %3")
+                                .arg(libraryName, file, error));
+    }
+    anyLibraryLoaded = true;
+
+    using MasterFunction = Firebird::IMaster* (*)();
+    auto entry = reinterpret_cast<MasterFunction>(findFunction(handle, "fb_get_master_interface"));
+    if (!entry) {
+        throw DatabaseError(QStringLiteral("A biblioteca \"%1\" (%2) não é um cliente Firebird 3: falta a função "
+                                           "fb_get_master_interface.")
+                                .arg(libraryName, file));
+    }
+
+    auto library = std::make_unique<ClientLibrary>();
+    library->master_ = entry();
+    library->provider_ = library->master_->getDispatcher();
+    library->util_ = library->master_->getUtilInterface();
+    library->sqlCode_ = findFunction(handle, "isc_sqlcode");
+    ClientLibrary& result = *library;
+    libraries.emplace(file, std::move(library));
+    return result;
+}
+
+QString ClientLibrary::formatStatus(const Firebird::IStatus* status) const
+{
+    char buffer[8192];
+    const unsigned length = util_->formatStatus(buffer, sizeof buffer, const_cast<Firebird::IStatus*>(status));
+    QString text = platform::fromCp1252(QByteArray(buffer, int(std::min<unsigned>(length, sizeof buffer))));
+    while (text.endsWith(u'\n') || text.endsWith(u'\r') || text.endsWith(u'\0'))
+        text.chop(1);
+    return text;
+}
+
+int ClientLibrary::sqlCode(const Firebird::IStatus* status) const
+{
+    if (!sqlCode_)
+        return 0;
+    using SqlCodeFunction = ISC_LONG (*)(const ISC_STATUS*);
+    return int(reinterpret_cast<SqlCodeFunction>(sqlCode_)(status->getErrors()));
+}
+
+void useFirebirdRoot(const QString& nativeFolder)
+{
+    std::lock_guard lock(librariesMutex);
+    if (!anyLibraryLoaded)
+        setRootIfUnset(nativeFolder);
+}
+
+void writeFirebirdRoot(const QString& nativeFolder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(nativeFolder);
+#else
+    const QString system = systemFirebirdRoot();
+    if (system.isEmpty())
+        throw DatabaseError(QStringLiteral("A instalação do Firebird não foi encontrada neste computador."));
+    if (!QDir().mkpath(nativeFolder))
+        throw DatabaseError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(nativeFolder));
+
+    // The system's settings carry over; only the server mode changes.
+    QStringList settings;
+    QFile systemConf(system + QStringLiteral("/firebird.conf"));
+    if (systemConf.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&systemConf);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith(u'#') ||
+                line.section(u'=', 0, 0).trimmed().compare(QLatin1String("ServerMode"), Qt::CaseInsensitive) == 0)
+                continue;
+            settings << line;
+        }
+    }
+    settings << QStringLiteral("ServerMode = SuperClassic");
+
+    const QString confPath = nativeFolder + QStringLiteral("/firebird.conf");
+    QFile conf(confPath);
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
+    conf.write("# Several processes of this installation open the same database files.\n");
+    conf.write(settings.join(u'\n').toUtf8() + '\n');
+    if (!conf.flush())
+        throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
+    conf.close();
+
+    const QStringList entries = {QStringLiteral("plugins"),
+                                 QStringLiteral("intl"),
+                                 QStringLiteral("lib"),
+                                 QStringLiteral("UDF"),
+                                 QStringLiteral("firebird.msg"),
+                                 QStringLiteral("plugins.conf"),
+                                 QStringLiteral("databases.conf"),
+                                 QStringLiteral("fbtrace.conf")};
+    for (const QString& entry : entries) {
+        const QString target = system + u'/' + entry;
+        if (!QFileInfo::exists(target))
+            continue;
+        const QString link = nativeFolder + u'/' + entry;
+        const QFileInfo existing(link);
+        if (existing.isSymLink() || existing.isFile())
+            QFile::remove(link);
+        else if (existing.isDir())
+            QDir(link).removeRecursively();
+        if (!QFile::link(target, link))
+            throw DatabaseError(QStringLiteral("Não foi possível criar o vínculo \"%1\".").arg(link));
+    }
+#endif
+}
+
+} // namespace korvante::driver

@@ -1,0 +1,198 @@
+#include "driver/SQLConnection.h"
+#include "support/ScratchDatabase.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace korvante::driver;
+using korvante::test::ScratchDatabase;
+
+namespace {
+
+class SQLConnectionTest : public ::testing::Test
+{
+protected:
+    SQLConnectionTest()
+    {
+        auto db = scratch.create();
+        db->execute(QStringLiteral("CREATE TABLE T (ID INTEGER, S VARCHAR(20))"));
+        db->detach();
+        scratch.create(QStringLiteral("C:\\korvante\\Interfac\\KORVANTE.BD"))->detach();
+    }
+
+    // Configured the way the program's setup does it, every time it connects.
+    void configure(SQLConnection& connection, const QString& folder = QStringLiteral("Dados"))
+    {
+        connection.BeforeConnect = [this, folder](SQLConnection& c) {
+            ++beforeConnects;
+            c.setConnected(false);
+            c.DriverName = QStringLiteral("interbase");
+            c.VendorLib = QStringLiteral("gds32.dll");
+            c.setParam(QStringLiteral("DataBase"), QStringLiteral(":C:\\korvante\\%1\\KORVANTE.BD").arg(folder));
+            c.setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+            c.setParam(QStringLiteral("PassWord"), QStringLiteral("pinecrest"));
+            c.setParam(QStringLiteral("SQLDialect"), QStringLiteral("3"));
+            c.setParam(QStringLiteral("BlobSize"), QStringLiteral("-1"));
+            c.setParam(QStringLiteral("WaitOnlucks"), QStringLiteral("True"));
+        };
+    }
+
+    static qint64 count(SQLConnection& connection)
+    {
+        return connection.query(QStringLiteral("SELECT COUNT(*) FROM T")).rows.at(0).at(0).unscaled();
+    }
+
+    static qint64 attachmentId(SQLConnection& connection)
+    {
+        return connection.query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
+            .rows.at(0)
+            .at(0)
+            .unscaled();
+    }
+
+    static QString databaseFile(SQLConnection& connection)
+    {
+        return connection.query(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE")).rows.at(0).at(0).asText();
+    }
+
+    ScratchDatabase scratch;
+    int beforeConnects = 0;
+};
+
+TEST_F(SQLConnectionTest, ParametersKeepTheirFirstOrderAndIgnoreCase)
+{
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    connection.setParam(QStringLiteral("DataBase"), QStringLiteral("a"));
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("b"));
+    connection.setParam(QStringLiteral("DATABASE"), QStringLiteral("c"));
+    ASSERT_EQ(connection.params().size(), 2u);
+    EXPECT_EQ(connection.params()[0].first, QStringLiteral("DataBase"));
+    EXPECT_EQ(connection.param(QStringLiteral("database")), QStringLiteral("c"));
+    EXPECT_EQ(connection.param(QStringLiteral("WaitOnlucks")), QString());
+    connection.clearParams();
+    EXPECT_TRUE(connection.params().empty());
+}
+
+TEST_F(SQLConnectionTest, EveryConnectRunsTheSetupAndDisconnectingTwiceDoesNothing)
+{
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    configure(connection);
+    connection.setConnected(false);
+    EXPECT_EQ(beforeConnects, 0);
+    connection.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 'Ação')"));
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(beforeConnects, 1);
+    connection.Close();
+    connection.Close();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(count(connection), 1);
+    EXPECT_EQ(beforeConnects, 2);
+}
+
+// A logical reconnect keeps the physical attachment while it still answers for the same database.
+TEST_F(SQLConnectionTest, ReconnectingReusesTheAttachmentOnlyForTheSameDatabase)
+{
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    configure(connection);
+    const qint64 first = attachmentId(connection);
+    connection.Close();
+    EXPECT_EQ(attachmentId(connection), first);
+
+    configure(connection, QStringLiteral("Interfac"));
+    connection.Close();
+    EXPECT_TRUE(databaseFile(connection).endsWith(QStringLiteral("/Interfac/KORVANTE.BD")));
+
+    connection.release();
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST_F(SQLConnectionTest, ConnectingFailsOnceTheDatabaseFileIsGone)
+{
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    configure(connection);
+    connection.Open();
+    connection.Close();
+    // Another attachment keeps the engine holding the removed file open.
+    SQLConnection other(QStringLiteral("SQLConnection_Transacao"));
+    configure(other);
+    other.Open();
+    ASSERT_TRUE(QFile::remove(scratch.nativeFile()));
+    EXPECT_THROW(connection.Open(), DatabaseError);
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST_F(SQLConnectionTest, ConnectingFailsOnceTheDatabaseFileIsReplaced)
+{
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    configure(connection);
+    connection.Open();
+    connection.Close();
+    ASSERT_TRUE(QFile::remove(scratch.nativeFile()));
+    // Another database under the same name, one without table T.
+    ASSERT_TRUE(
+        QFile::copy(scratch.nativeFile(QStringLiteral("C:\\korvante\\Interfac\\KORVANTE.BD")), scratch.nativeFile()));
+    EXPECT_THROW(count(connection), DatabaseError);
+}
+
+TEST_F(SQLConnectionTest, StatementsJoinTheExplicitTransaction)
+{
+    SQLConnection writer(QStringLiteral("SQLConnection_Transacao"));
+    SQLConnection reader(QStringLiteral("SQLConnection1"));
+    configure(writer);
+    configure(reader);
+    reader.BeforeConnect(reader);
+    reader.BeforeConnect = nullptr;
+    // Not waiting on locks, a conflict with the writer would raise here rather than hang.
+    reader.setParam(QStringLiteral("WaitOnlucks"), QStringLiteral("False"));
+
+    writer.StartTransaction(TransactionDesc{});
+    EXPECT_TRUE(writer.InTransaction());
+    writer.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 'pendente')"));
+    auto insert = writer.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)"));
+    insert->execute({Value::integer(2), Value::text(QStringLiteral("também"))});
+    EXPECT_EQ(count(writer), 2);
+    EXPECT_EQ(count(reader), 0);
+    writer.Rollback();
+    EXPECT_FALSE(writer.InTransaction());
+    EXPECT_EQ(count(writer), 0);
+
+    writer.StartTransaction();
+    writer.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (3, 'confirmada')"));
+    writer.Commit();
+    EXPECT_EQ(count(reader), 1);
+
+    // Outside a transaction each statement takes effect at once.
+    writer.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (4, 'direta')"));
+    insert->execute({Value::integer(5), Value::text(QStringLiteral("preparada"))});
+    EXPECT_EQ(count(reader), 3);
+}
+
+TEST_F(SQLConnectionTest, TransactionMisuseIsRefusedInPortuguese)
+{
+    SQLConnection connection(QStringLiteral("SQLConnection_Transacao"));
+    configure(connection);
+    EXPECT_THROW(connection.Commit(), DatabaseError);
+    EXPECT_THROW(connection.Rollback(), DatabaseError);
+    connection.StartTransaction();
+    try {
+        connection.StartTransaction();
+        FAIL() << "no error";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("transação"))) << error.what();
+    }
+    connection.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 'perdida')"));
+    connection.Close(); // rolls the open transaction back
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(count(connection), 0);
+}
+
+TEST_F(SQLConnectionTest, AFailedConnectLeavesTheConnectionDisconnected)
+{
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    configure(connection, QStringLiteral("Nada"));
+    EXPECT_THROW(connection.Open(), DatabaseError);
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(beforeConnects, 1);
+}
+
+} // namespace
