@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/ProgramExit.h"
 #include "session/Session.h"
 
@@ -53,14 +54,15 @@ FormulaProgram::~FormulaProgram() = default;
 
 int runProgram(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Fórmulas Pré-Definidas"));
-    QApplication::setStyle(new UnderlinedAcceleratorsStyle);
-
-    // The command line as given: Qt's own options are not the program's arguments.
+    // The command line as given, read before the application object takes Qt's own options out of it: to the
+    // suite, "-session" or "-style" are arguments like any other.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(new UnderlinedAcceleratorsStyle);
+    platform::installFontSubstitutes();
     session().Arguments = arguments;
 
     data::TDM dm;

@@ -206,6 +206,11 @@ void FormFormulasControls::setupControls(QWidget* window)
     buildLoginPanel();
     buildNonVisual();
 
+    // The formula fields stay locked until a run mode's start has completed.
+    for (QWidget* field : formulaFields())
+        field->setEnabled(false);
+    GradeCompform->setEnabled(false);
+
     EscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     EscapeShortcut->setObjectName(QStringLiteral("EscapeShortcut"));
     EscapeShortcut->setContext(Qt::WindowShortcut);
@@ -494,7 +499,6 @@ void FormFormulasControls::buildNonVisual()
     Timer1 = new QTimer(FormFormulas);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(30000);
-    Timer1->start(); // ticks once the event loop runs
 
     // The main menu's items are both hidden, so the bar takes no room.
     mm1 = new QMenuBar(FormFormulas);

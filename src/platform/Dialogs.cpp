@@ -31,10 +31,23 @@ QString withDisplayLineBreaks(const QString& text)
     return result;
 }
 
+QString withPathsKeptWhole(const QString& text)
+{
+    // A word joiner before each backslash: a box that must wrap a line never breaks inside a folder path.
+    QString result;
+    result.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == u'\\')
+            result += QChar(0x2060);
+        result += c;
+    }
+    return result;
+}
+
 void QtDialogs::message(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), withDisplayLineBreaks(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, MessageTitle, withPathsKeptWhole(withDisplayLineBreaks(text)), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -25,6 +25,13 @@ public:
     bool ask(const QString& text, const QString& caption) override;
 };
 
+// The title of every plain message box, given to the box itself: the program sets no application display name,
+// which the window system would append to every window title.
+inline const QString MessageTitle = QStringLiteral("Fórmulas Pré-Definidas");
+
+// The text with a word joiner before each backslash, so that wrapping never breaks a folder path.
+QString withPathsKeptWhole(const QString& text);
+
 // The text as a message box shows it: a carriage return not followed by a line feed breaks the line, as the
 // suite's texts use it.
 QString withDisplayLineBreaks(const QString& text);

@@ -1,5 +1,6 @@
 #include "shell/Login.h"
 
+#include "controls/Focus.h"
 #include "controls/FormFormulasControls.h"
 #include "data/Credential.h"
 #include "data/DataModules.h"
@@ -96,18 +97,18 @@ void Login::RunLogin()
 
     if (editNome.text().isEmpty()) {
         platform::dialogs().message(EmptyNameMessage);
-        editNome.setFocus();
+        controls::focusControl(&editNome);
         return;
     }
     // The stored encoding is defined only up to 31 characters: longer input is refused before it.
     if (editNome.text().size() > data::MaxCredentialLength) {
         platform::dialogs().message(NameTooLongMessage);
-        editNome.setFocus();
+        controls::focusControl(&editNome);
         return;
     }
     if (editSenha.text().size() > data::MaxCredentialLength) {
         platform::dialogs().message(PasswordTooLongMessage);
-        editSenha.setFocus();
+        controls::focusControl(&editSenha);
         return;
     }
     if (!data::TestConnection(dm_.SQLConnection1)) {
@@ -125,20 +126,20 @@ void Login::RunLogin()
     // Exact: the key field would cut a longer key to its width and could match another user.
     if (!usuarios.FindKey(QStringList{key}) || usuarios.FieldByName(QStringLiteral("USUARIO")).AsString() != key) {
         platform::dialogs().message(NotAuthorisedMessage(editNome.text()));
-        editNome.setFocus();
+        controls::focusControl(&editNome);
         return;
     }
     const QString stored = bounded<20>(usuarios.FieldByName(QStringLiteral("SENHA")).AsString());
     if (data::EncodeCredential(platform::upperAscii(editSenha.text())) != stored) {
         platform::dialogs().message(WrongPasswordMessage);
-        editSenha.setFocus();
+        controls::focusControl(&editSenha);
         return;
     }
     s.AccessRights = usuarios.FieldByName(QStringLiteral("ACESSO")).AsString();
     usuarios.Close();
     if (!HasModuleAccess(s.AccessRights, initial)) {
         platform::dialogs().message(NotAuthorisedMessage(editNome.text()));
-        editNome.setFocus();
+        controls::focusControl(&editNome);
         return;
     }
 

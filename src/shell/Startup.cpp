@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "controls/Focus.h"
 #include "controls/FormFormulasControls.h"
 #include "data/DataModules.h"
 #include "platform/Colours.h"
@@ -125,7 +126,7 @@ void Startup::maintenanceStart()
     painelLogin.raise();
 
     if (editNome.isEnabled() && editNome.isVisible())
-        editNome.setFocus();
+        controls::focusControl(&editNome);
     ui.EscapeButton = ui.BotCancSenha;
 }
 
@@ -156,7 +157,7 @@ bool Startup::searchStart()
     procura.show();
     procura.raise();
     ui.btnCancelaPesq->show();
-    ui.PesqFormula->setFocus();
+    controls::focusControl(ui.PesqFormula);
 
     // Only moving through the list: first, prior, next and last.
     for (QToolButton* button : {ui.nbInsert, ui.nbDelete, ui.nbEdit, ui.nbPost, ui.nbCancel, ui.nbRefresh})

@@ -76,27 +76,34 @@ QString Workstation::SelectWorkstation()
         return result;
     }
 
-    // The dataset is open only inside the call, whatever ends it.
-    const data::CloseOnExit closer(dm_.Estacoes);
-    dm_.Estacoes.Open();
-    dm_.Estacoes.First();
-    const QString rowUser =
-        dm_.Estacoes.IsEmpty() ? QString() : dm_.Estacoes.FieldByName(QStringLiteral("USUARIO")).AsString();
+    // A lookup that fails is no workstation: its error is shown, and the caller ends the session as for a user
+    // without one (never a screen open without a workstation bound).
+    try {
+        // The dataset is open only inside the call, whatever ends it.
+        const data::CloseOnExit closer(dm_.Estacoes);
+        dm_.Estacoes.Open();
+        dm_.Estacoes.First();
+        const QString rowUser =
+            dm_.Estacoes.IsEmpty() ? QString() : dm_.Estacoes.FieldByName(QStringLiteral("USUARIO")).AsString();
 
-    if (platform::upperAscii(rowUser) == userUpper) {
-        s.WorkstationCode = dm_.Estacoes.FieldByName(QStringLiteral("ESTACAO")).AsString();
-        result = dm_.Estacoes.FieldByName(QStringLiteral("DATBASNAM")).AsString();
-        ui.FormFormulas->setWindowTitle(SessionCaption(s.UserName, s.WorkstationCode));
-
-        const QDateTime now = platform::clock().now();
-        dm_.Estacoes.Edit();
-        dm_.Estacoes.FieldByName(QStringLiteral("EMUSO")).SetAsString(QStringLiteral("S"));
-        dm_.Estacoes.FieldByName(QStringLiteral("ATCAIXA"))
-            .SetAsString(QStringLiteral("Ultima atividade: ") + now.toString(QStringLiteral("dd/MM/yy")) +
-                         QStringLiteral(" ") + now.toString(QStringLiteral("hh:mm:ss")));
-        dm_.Estacoes.Post();
-    } else {
-        platform::dialogs().message(WorkstationMissingMessage(s.UserName));
+        if (platform::upperAscii(rowUser) == userUpper) {
+            s.WorkstationCode = dm_.Estacoes.FieldByName(QStringLiteral("ESTACAO")).AsString();
+            result = dm_.Estacoes.FieldByName(QStringLiteral("DATBASNAM")).AsString();
+            const QDateTime now = platform::clock().now();
+            dm_.Estacoes.Edit();
+            dm_.Estacoes.FieldByName(QStringLiteral("EMUSO")).SetAsString(QStringLiteral("S"));
+            dm_.Estacoes.FieldByName(QStringLiteral("ATCAIXA"))
+                .SetAsString(QStringLiteral("Ultima atividade: ") + now.toString(QStringLiteral("dd/MM/yy")) +
+                             QStringLiteral(" ") + now.toString(QStringLiteral("hh:mm:ss")));
+            dm_.Estacoes.Post();
+            ui.FormFormulas->setWindowTitle(SessionCaption(s.UserName, s.WorkstationCode));
+        } else {
+            platform::dialogs().message(WorkstationMissingMessage(s.UserName));
+        }
+    } catch (const std::exception& error) {
+        s.WorkstationCode = QString();
+        platform::dialogs().message(QString::fromUtf8(error.what()));
+        return QString();
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // process of its own, with no application object made before.
 #include "app/Program.h"
 #include "platform/Paths.h"
+#include "session/Session.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,18 @@ TEST_F(ProgramTest, SearchModeWithoutAWorkstationEndsTheProgramAfterBothMessages
     EXPECT_EQ(scope.dialogs().messages().at(1),
               QStringLiteral("Não foi identificada uma área de trabalho para o usuáro NINGUEM"));
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/Interfac/ADICIONA.TXT")));
+}
+
+// Options that Qt would take for itself are arguments like any other to the order-entry side.
+TEST_F(ProgramTest, TheCommandLineReachesTheProgramUntouched)
+{
+    qputenv("KORVANTE_QUIT_AFTER_ACTIVATION", "1");
+    EXPECT_EQ(run({"Pesquisa", "01", "1234", "-session", "DEMO"}), 0);
+    qunsetenv("KORVANTE_QUIT_AFTER_ACTIVATION");
+    EXPECT_EQ(session().argument(4), QStringLiteral("-session"));
+    EXPECT_EQ(session().UserName.text(), QStringLiteral("DEMO"));
+    EXPECT_EQ(session().WorkstationCode.text(), QStringLiteral("01"));
+    EXPECT_TRUE(scope.dialogs().messages().isEmpty()) << scope.dialogs().messages().join(u'|').toStdString();
 }
 
 TEST_F(ProgramTest, AMissingConfigurationEndsTheProgramWithCodeZero)

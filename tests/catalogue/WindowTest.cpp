@@ -2,6 +2,8 @@
 #include "support/InstalledProgram.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <iostream>
 
 using namespace korvante;
 using korvante::test::CatalogueTest;
@@ -97,6 +100,36 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem)
         EXPECT_EQ(home.button->objectName(), QLatin1String(home.name));
         EXPECT_TRUE(window->ui.PainelDeFormulas->isAncestorOf(home.button)) << home.name;
     }
+}
+
+// The window asks for the fonts of its design; their metric-compatible substitutes stand in where installed.
+TEST_F(WindowTest, FontsAreTheDesignsOrTheirMetricCompatibleSubstitutes)
+{
+    struct Case
+    {
+        QWidget* control;
+        const char* substitute;
+    };
+    const Case cases[] = {
+        {window->ui.EditFormula, "Liberation Sans"},
+        {window->ui.btnNovo, "Liberation Sans Narrow"},
+        {window->ui.btnNovoItem, "Liberation Serif"},
+        {window->ui.RichEdit1, "Liberation Mono"},
+    };
+    for (const Case& c : cases) {
+        const QString substitute = QString::fromLatin1(c.substitute);
+        if (!QFontDatabase::hasFamily(substitute)) {
+            std::cerr << c.substitute << " is not installed: the window system's fallback is used\n";
+            continue;
+        }
+        EXPECT_EQ(QFontInfo(c.control->font()).family(), substitute) << c.control->objectName().toStdString();
+    }
+    // A listing line of 80 characters fits the listing's view without scrolling sideways.
+    window->ui.RichEdit1->show();
+    window->show();
+    const QFontMetrics metrics(window->ui.RichEdit1->font());
+    EXPECT_LT(metrics.horizontalAdvance(QString(80, u'M')), window->ui.RichEdit1->viewport()->width());
+    window->hide();
 }
 
 TEST_F(WindowTest, ListsTimerAndMenusAreAsDesigned)

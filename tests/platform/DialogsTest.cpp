@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -66,7 +67,6 @@ void onMessageBox(const std::function<void(QMessageBox&)>& inspect, QMessageBox:
 TEST(DialogsTest, QtDialogsShowTextsAsGiven)
 {
     korvante::test::application();
-    QApplication::setApplicationDisplayName(QString::fromUtf8("Fórmulas"));
     QtDialogs qt;
 
     onMessageBox(
@@ -84,12 +84,39 @@ TEST(DialogsTest, QtDialogsShowTextsAsGiven)
 
     onMessageBox(
         [](QMessageBox& box) {
-            EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Fórmulas"));
+            EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Fórmulas Pré-Definidas"));
             EXPECT_EQ(box.text(), QString::fromUtf8("Todos os campos em amarelo são de preenchimento obrigatório!"));
             EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         },
         QMessageBox::Ok);
     qt.message(QString::fromUtf8("Todos os campos em amarelo são de preenchimento obrigatório!"));
+
+    // No application display name: the window system would append it to the main window's title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+// A box that has to wrap a line breaks it before or after a folder path, never inside it.
+TEST(DialogsTest, WrappingKeepsAFolderPathOnOneLine)
+{
+    korvante::test::application();
+    const QString text = withPathsKeptWhole(
+        QString::fromUtf8("     Obs: Criar também a área de trabalho física (pasta C:\\Korvante\\InterfacXX) para "
+                          "este usuário."));
+    const QFontMetrics metrics(QApplication::font());
+    const int pathWidth = metrics.horizontalAdvance(QStringLiteral("(pasta C:\\Korvante\\InterfacXX)"));
+    for (int width = pathWidth + 10; width < metrics.horizontalAdvance(text); width += 7) {
+        QTextLayout layout(text, QApplication::font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const QString shown = text.mid(line.textStart(), line.textLength());
+            EXPECT_EQ(shown.contains(QStringLiteral("C:")), shown.contains(QStringLiteral("InterfacXX")))
+                << width << ": " << shown.toStdString();
+        }
+    }
 }
 
 } // namespace

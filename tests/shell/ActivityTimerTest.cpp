@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -44,6 +45,8 @@ TEST_F(ActivityTimerTest, AFailedTickIsReportedAndTheTimerStaysStopped)
     QDeadlineTimer deadline(3000);
     while (messages().isEmpty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Never started again: no second message however long the program runs.
+    QTest::qWait(50);
     QDir().rmdir(file);
     EXPECT_EQ(messages(),
               QStringList{QStringLiteral("Não foi possível gravar o arquivo \"c:\\korvante\\ULTATIV.LLF\".")});

@@ -128,6 +128,25 @@ TEST_F(LoginTest, ASuccessfulLoginOpensTheFormulaScreenNamingUserAndWorkstation)
     EXPECT_TRUE(QDir(p().nativeFolder() + QStringLiteral("/LOG")).exists());
 }
 
+// What the program puts in an edit it focuses is selected: typing replaces the system's user name and, after a
+// refusal, the wrong password.
+TEST_F(LoginTest, TypingReplacesTheTextOfAnEditTheProgramFocused)
+{
+    startOrFail();
+    QApplication::setActiveWindow(&p().window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p().window()));
+    ASSERT_EQ(QApplication::focusWidget(), p().ui().EditNome); // holding the operating system's user name
+    QTest::keyClicks(p().ui().EditNome, QStringLiteral("demo"));
+    EXPECT_EQ(p().ui().EditNome->text(), QStringLiteral("demo"));
+
+    p().ui().EditSenhaU->setFocus();
+    QTest::keyClicks(p().ui().EditSenhaU, QStringLiteral("4321"));
+    QTest::keyClick(p().ui().EditSenhaU, Qt::Key_Return);
+    EXPECT_EQ(messages(), QStringList{shell::WrongPasswordMessage});
+    QTest::keyClicks(p().ui().EditSenhaU, QStringLiteral("1234"));
+    EXPECT_EQ(p().ui().EditSenhaU->text(), QStringLiteral("1234"));
+}
+
 TEST_F(LoginTest, EnterMovesFromTheNameToThePasswordAndThereRunsTheLoginWithoutTheButtonsTests)
 {
     startOrFail();

@@ -28,6 +28,40 @@ TEST_F(WorkstationTest, LookupDoublesQuotesAndKeepsTheStoredRowUnchanged)
     p().executeCentral(QStringLiteral("delete from ESTACOES where ESTACAO = '123'"));
 }
 
+// A lookup that fails (a schema fault here; a connection dropped at the wrong moment does the same) is no
+// workstation: its error, the message, and the program ends, in both modes, with the fields never unlocked.
+TEST_F(WorkstationTest, ALookupThatFailsEndsTheSessionAsForAUserWithoutWorkstation)
+{
+    p().executeCentral(QStringLiteral("alter table ESTACOES drop CNPJ"));
+    struct Restore
+    {
+        test::InstalledProgram& p;
+        ~Restore() { p.executeCentral(QStringLiteral("alter table ESTACOES add CNPJ varchar(14)")); }
+    } restore{p()};
+
+    startOrFail({QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"), QStringLiteral("1"),
+                 QStringLiteral("DEMO")});
+    p().processEvents();
+    // The closing of search mode then finds no workstation folder for the notice.
+    ASSERT_EQ(messages().size(), 3) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("CNPJ"))) << messages().at(0).toStdString();
+    EXPECT_EQ(messages().at(1), QStringLiteral("Não foi identificada uma área de trabalho para o usuáro DEMO"));
+    EXPECT_EQ(messages().at(2), QStringLiteral("ERRO ao enviar aviso sobre inclusão da fórmula pronta."));
+    EXPECT_FALSE(p().window().isVisible());
+    EXPECT_FALSE(p().ui().EditFormula->isEnabled());
+    EXPECT_TRUE(s().WorkstationCode.isEmpty());
+
+    startOrFail();
+    p().ui().EditNome->setText(QStringLiteral("demo"));
+    p().ui().EditSenhaU->setText(QStringLiteral("1234"));
+    p().ui().BotOkSenha->click();
+    p().processEvents();
+    ASSERT_EQ(messages().size(), 2) << messages().join(u'|').toStdString();
+    EXPECT_EQ(messages().at(1), QStringLiteral("Não foi identificada uma área de trabalho para o usuáro DEMO"));
+    EXPECT_FALSE(p().window().isVisible());
+    EXPECT_FALSE(p().ui().EditFormula->isEnabled());
+}
+
 TEST(WorkstationMessageTest, PiecesAreJoinedWithSingleCarriageReturns)
 {
     EXPECT_EQ(shell::WorkstationMissingMessage(QStringLiteral("ANA")),

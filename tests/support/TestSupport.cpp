@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/Fonts.h"
+
 #include "platform/Paths.h"
 
 #include <QDate>
@@ -20,7 +22,9 @@ QApplication& application()
     static char name[] = "korvante-tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: tearing Qt down after the static destructors have run is not safe.
-    return *new QApplication(argc, argv);
+    auto* app = new QApplication(argc, argv);
+    platform::installFontSubstitutes(); // the program's fonts, as the program asks for them
+    return *app;
 }
 
 ScratchDrive::ScratchDrive() : dir_(QStringLiteral("/tmp/kvt-XXXXXX"))
