@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include "platform/Dialogs.h"
+#include "platform/InstallationLock.h"
+#include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "session/Session.h"
 
@@ -56,6 +58,9 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Fórmulas Pré-Definidas"));
     QApplication::setStyle(new UnderlinedAcceleratorsStyle);
+    // Held while the program runs: the installation tool does not replace the installation under it.
+    const auto installationLock =
+        platform::InstallationLock::holdShared(platform::installationLockPath(platform::programFolder()));
 
     // The command line as given: Qt's own options are not the program's arguments.
     QStringList arguments;
