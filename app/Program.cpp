@@ -2,6 +2,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/InstallationLock.h"
+#include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "session/Session.h"
 
@@ -63,6 +65,9 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setStyle(new UnderlinedAcceleratorsStyle);
     platform::installFontSubstitutes();
+    // Held while the program runs: the installation tool does not replace the installation under it.
+    const auto installationLock =
+        platform::InstallationLock::holdShared(platform::installationLockPath(platform::programFolder()));
     session().Arguments = arguments;
 
     data::TDM dm;

@@ -6,6 +6,7 @@
 #include "driver/FirebirdDriver.h"
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
+#include "platform/InstallationLock.h"
 #include "platform/Paths.h"
 #include "tools/DemoData.h"
 
@@ -23,6 +24,29 @@ namespace {
 constexpr int MaxProgramFolder = 60;
 constexpr int MaxUserName = 15;
 constexpr int MaxPassword = 6;
+constexpr int MaxGeneratedFormulas = 10'000'000;
+
+// The range the program reads the colour in: 32-bit, whether written as signed or unsigned.
+constexpr qlonglong MinColour = -2147483648LL;
+constexpr qlonglong MaxColour = 4294967295LL;
+
+// What driver::writeFirebirdRoot puts into <folder>/firebird: its own configuration (known by its first line)
+// and links to the system's engine files.
+const QString FirebirdConfiguration = QStringLiteral("firebird.conf");
+const QByteArray FirebirdConfigurationHeader = "# Several processes of this installation open the same database files.";
+const QStringList FirebirdLinks = {
+    QStringLiteral("plugins"),
+    QStringLiteral("intl"),
+    QStringLiteral("lib"),
+    QStringLiteral("UDF"),
+    QStringLiteral("firebird.msg"),
+    QStringLiteral("plugins.conf"),
+    QStringLiteral("databases.conf"),
+    QStringLiteral("fbtrace.conf"),
+};
+
+const QString IncompleteHint =
+    QStringLiteral("A instalação ficou incompleta; corrija o problema e repita com --force.");
 
 const QString DatabaseUser = QStringLiteral("SYSDBA");
 const QString DatabasePassword = QStringLiteral("pinecrest");
@@ -106,8 +130,12 @@ void validateCredentials(const SetupOptions& options)
         refuse(QStringLiteral("O código da estação \"%1\" deve ter de 1 a 3 letras ou algarismos.")
                    .arg(options.workstation));
     static const QRegularExpression colour(QStringLiteral("^-?[0-9]{1,10}$"));
-    if (!colour.match(options.colour).hasMatch())
-        refuse(QStringLiteral("A cor de fundo deve ser um número inteiro: \"%1\".").arg(options.colour));
+    const qlonglong colourNumber = options.colour.toLongLong();
+    if (!colour.match(options.colour).hasMatch() || colourNumber < MinColour || colourNumber > MaxColour)
+        refuse(QStringLiteral("A cor de fundo deve ser um número inteiro de %1 a %2: \"%3\".")
+                   .arg(MinColour)
+                   .arg(MaxColour)
+                   .arg(options.colour));
 }
 
 driver::AttachParameters parametersFor(const QString& databaseString)
@@ -205,6 +233,118 @@ void copyProgram(const QString& from, const QString& to)
                                   QFileDevice::ExeOther);
 }
 
+struct Replaced
+{
+    QStringList ours;    // what an earlier run of this tool made: replaced with --force
+    QStringList foreign; // what it did not make: never replaced
+};
+
+// Everything the installation would write over, by native path.
+Replaced whatWouldBeReplaced(const Installation& result, const QString& ini, const QString& firebirdRoot)
+{
+    Replaced found;
+    auto classify = [&](const QString& path, bool ours) {
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink())
+            (ours ? found.ours : found.foreign) << path;
+    };
+    auto isFile = [](const QString& path) { return QFileInfo(path).isFile(); };
+    classify(ini, isFile(ini));
+    classify(result.executable, isFile(result.executable));
+    for (const QString& database : {result.centralFile, result.temporaryFile}) {
+        if (!database.isEmpty())
+            classify(database, isFile(database));
+    }
+
+    const QFileInfo root(firebirdRoot);
+    if (root.exists() && (!root.isDir() || root.isSymLink())) {
+        found.foreign << firebirdRoot;
+        return found;
+    }
+    const QString configuration = firebirdRoot + u'/' + FirebirdConfiguration;
+    bool ownConfiguration = false;
+    if (isFile(configuration)) {
+        QFile file(configuration);
+        ownConfiguration = file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == FirebirdConfigurationHeader;
+    }
+    classify(configuration, ownConfiguration);
+    // A link goes without touching what it points to; a real folder or file there is somebody's engine.
+    for (const QString& entry : FirebirdLinks) {
+        const QString path = firebirdRoot + u'/' + entry;
+        classify(path, QFileInfo(path).isSymLink());
+    }
+    return found;
+}
+
+// What follows the configuration; a failure here leaves a partial installation behind.
+void build(const SetupOptions& options, Installation& result, const QString& program, const QString& firebirdRoot,
+           const std::function<void(const QString&)>& say)
+{
+    const QString host = hostOf(result.centralDatabase);
+    // The engine configuration the program shares with its tools.
+    try {
+        driver::writeFirebirdRoot(firebirdRoot);
+    } catch (const std::exception& error) {
+        fail(QStringLiteral("Não foi possível preparar %1: %2").arg(firebirdRoot, QString::fromUtf8(error.what())));
+    }
+    driver::useFirebirdRoot(firebirdRoot);
+
+    if (host.isEmpty()) {
+        for (const QString& file : {result.centralFile, result.temporaryFile}) {
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                fail(QStringLiteral("Não foi possível apagar o banco existente %1 (está em uso?).").arg(file));
+            if (!QDir().mkpath(QFileInfo(file).path()))
+                fail(QStringLiteral("Não foi possível criar a pasta %1.").arg(QFileInfo(file).path()));
+        }
+    }
+
+    try {
+        say(QStringLiteral("Criando o banco central %1").arg(result.centralDatabase));
+        auto central = createWithSchema(result.centralDatabase, data::Database::Central, options.force);
+        say(QStringLiteral("Criando o banco temporário %1").arg(result.temporaryDatabase));
+        auto temporary = createWithSchema(result.temporaryDatabase, data::Database::Temporary, options.force);
+        temporary->detach();
+
+        auto transaction = central->startTransaction();
+        insertLookupLists(*central, *transaction);
+        insertWorkstationAndUser(*central, *transaction, options, pathOf(result.temporaryDatabase));
+        if (options.demo || options.generatedFormulas > 0) {
+            const FillCounts register_ = insertComponentRegister(*central, *transaction);
+            result.components = register_.components;
+            say(QStringLiteral("Componentes: %1, sinônimos: %2, incompatibilidades: %3")
+                    .arg(register_.components)
+                    .arg(register_.synonyms)
+                    .arg(register_.incompatibilities));
+        }
+        if (options.demo) {
+            const FillCounts demo = insertDemoFormulas(*central, *transaction);
+            result.formulas += demo.formulas;
+            result.items += demo.items;
+            say(QStringLiteral("Fórmulas de demonstração: %1, com %2 itens").arg(demo.formulas).arg(demo.items));
+        }
+        transaction->commit();
+        if (options.generatedFormulas > 0) {
+            const FillCounts generated = insertGeneratedFormulas(*central, options.generatedFormulas, [&](int written) {
+                say(QStringLiteral("Fórmulas geradas: %1 de %2").arg(written).arg(options.generatedFormulas));
+            });
+            result.formulas += generated.formulas;
+            result.items += generated.items;
+        }
+        central->detach();
+    } catch (const driver::DatabaseError& error) {
+        fail(QStringLiteral("Erro no banco de dados: %1").arg(error.message()));
+    }
+
+    // The program finds its configuration beside its own executable, so it is a copy, never a link.
+    copyProgram(program, result.executable);
+
+    const QString workstationFolder =
+        result.programFolder + QStringLiteral("Interfac") + options.workstation.left(2) + u'\\';
+    result.workstationFolder = platform::nativePath(workstationFolder);
+    if (!QDir().mkpath(result.workstationFolder))
+        fail(QStringLiteral("Não foi possível criar a pasta %1.").arg(result.workstationFolder));
+}
+
 } // namespace
 
 SetupError::SetupError(const QString& message, int exitCode)
@@ -226,9 +366,11 @@ QString usage()
         "Opções:\n"
         "  --demo              acrescenta dados de demonstração: componentes, sinônimos,\n"
         "                      incompatibilidades e mais de 200 fórmulas com itens\n"
-        "  --formulas N        acrescenta N fórmulas geradas, de 5 itens cada (e os\n"
-        "                      componentes, quando --demo não é dado)\n"
-        "  --force             substitui uma instalação ou bancos existentes\n"
+        "  --formulas N        acrescenta N fórmulas geradas (até 10000000), de 5 itens\n"
+        "                      cada (e os componentes, quando --demo não é dado)\n"
+        "  --force             substitui uma instalação ou bancos existentes, se nenhum\n"
+        "                      programa dela estiver em execução; nunca substitui o que\n"
+        "                      esta ferramenta não criou\n"
         "  --server            cria os bancos no servidor da pasta (drive C: = 127.0.0.1,\n"
         "                      \\\\HOST\\... = HOST), que deve ter os apelidos no databases.conf\n"
         "  --program CAMINHO   executável do programa a copiar (padrão: o compilado junto)\n"
@@ -281,9 +423,10 @@ ParsedArguments parseArguments(const QStringList& arguments)
             const QString text = value();
             bool ok = false;
             const int n = text.toInt(&ok);
-            if (!ok || n < 0 || text.startsWith(u'+'))
-                refuse(
-                    QStringLiteral("O valor de --formulas deve ser um número inteiro não negativo: \"%1\".").arg(text));
+            if (!ok || n < 0 || n > MaxGeneratedFormulas || text.startsWith(u'+'))
+                refuse(QStringLiteral("O valor de --formulas deve ser um número inteiro de 0 a %1: \"%2\".")
+                           .arg(MaxGeneratedFormulas)
+                           .arg(text));
             o.generatedFormulas = n;
         } else if (option == u"--program") {
             o.program = value();
@@ -400,94 +543,43 @@ Installation install(const SetupOptions& options, const std::function<void(const
         result.centralFile = platform::nativePath(pathOf(result.centralDatabase));
         result.temporaryFile = platform::nativePath(pathOf(result.temporaryDatabase));
     }
-    if (!options.force) {
-        QStringList found;
-        if (platform::fileExists(ini))
-            found << platform::nativePath(ini);
-        if (host.isEmpty()) {
-            if (platform::fileExists(pathOf(result.centralDatabase)))
-                found << result.centralFile;
-            if (platform::fileExists(pathOf(result.temporaryDatabase)))
-                found << result.temporaryFile;
-        }
-        if (!found.isEmpty())
-            refuse(QStringLiteral("Já existe uma instalação aqui: %1. Use --force para substituí-la.")
-                       .arg(found.join(QStringLiteral(", "))));
-    }
+    result.executable = QDir(result.nativeFolder).filePath(QFileInfo(program).fileName());
+    const QString firebirdRoot = result.nativeFolder + QStringLiteral("/firebird");
 
-    // The folder, with the engine configuration the program shares with its tools.
+    const Replaced replaced = whatWouldBeReplaced(result, platform::nativePath(ini), firebirdRoot);
+    if (!replaced.foreign.isEmpty())
+        refuse(QStringLiteral("Em %1 já existe o que esta ferramenta não criou e teria de substituir: %2. Nem com "
+                              "--force ela o substitui; mova-o para outro lugar ou escolha outra pasta.")
+                   .arg(result.nativeFolder, replaced.foreign.join(QStringLiteral(", "))));
+    if (!options.force && !replaced.ours.isEmpty())
+        refuse(QStringLiteral("Já existe uma instalação aqui: %1. Use --force para substituí-la.")
+                   .arg(replaced.ours.join(QStringLiteral(", "))));
+
     if (!QDir().mkpath(result.nativeFolder))
         fail(QStringLiteral("Não foi possível criar a pasta %1.").arg(result.nativeFolder));
-    const QString firebirdRoot = result.nativeFolder + QStringLiteral("/firebird");
-    try {
-        driver::writeFirebirdRoot(firebirdRoot);
-    } catch (const std::exception& error) {
-        fail(QStringLiteral("Não foi possível preparar %1: %2").arg(firebirdRoot, QString::fromUtf8(error.what())));
-    }
-    driver::useFirebirdRoot(firebirdRoot);
+    // Held to the end: no program of the installation starts while it is being replaced.
+    const QString lockPath = platform::installationLockPath(result.programFolder);
+    const platform::InstallationLock lock = platform::InstallationLock::tryExclusive(lockPath);
+    if (lock.state() == platform::InstallationLock::State::Busy)
+        refuse(QStringLiteral("Um programa desta instalação está em execução (%1 está bloqueado). Feche todos os "
+                              "programas que usam a pasta %2 e repita.")
+                   .arg(platform::nativePath(lockPath), result.nativeFolder));
+    if (!lock.isHeld())
+        fail(QStringLiteral("Não foi possível criar o arquivo de bloqueio %1.").arg(platform::nativePath(lockPath)));
 
-    if (host.isEmpty()) {
-        for (const QString& file : {result.centralFile, result.temporaryFile}) {
-            if (QFileInfo::exists(file) && !QFile::remove(file))
-                fail(QStringLiteral("Não foi possível apagar o banco existente %1 (está em uso?).").arg(file));
-            if (!QDir().mkpath(QFileInfo(file).path()))
-                fail(QStringLiteral("Não foi possível criar a pasta %1.").arg(QFileInfo(file).path()));
-        }
-    }
-
-    try {
-        say(QStringLiteral("Criando o banco central %1").arg(result.centralDatabase));
-        auto central = createWithSchema(result.centralDatabase, data::Database::Central, options.force);
-        say(QStringLiteral("Criando o banco temporário %1").arg(result.temporaryDatabase));
-        auto temporary = createWithSchema(result.temporaryDatabase, data::Database::Temporary, options.force);
-        temporary->detach();
-
-        auto transaction = central->startTransaction();
-        insertLookupLists(*central, *transaction);
-        insertWorkstationAndUser(*central, *transaction, options, pathOf(result.temporaryDatabase));
-        if (options.demo || options.generatedFormulas > 0) {
-            const FillCounts register_ = insertComponentRegister(*central, *transaction);
-            result.components = register_.components;
-            say(QStringLiteral("Componentes: %1, sinônimos: %2, incompatibilidades: %3")
-                    .arg(register_.components)
-                    .arg(register_.synonyms)
-                    .arg(register_.incompatibilities));
-        }
-        if (options.demo) {
-            const FillCounts demo = insertDemoFormulas(*central, *transaction);
-            result.formulas += demo.formulas;
-            result.items += demo.items;
-            say(QStringLiteral("Fórmulas de demonstração: %1, com %2 itens").arg(demo.formulas).arg(demo.items));
-        }
-        transaction->commit();
-        if (options.generatedFormulas > 0) {
-            const FillCounts generated = insertGeneratedFormulas(*central, options.generatedFormulas, [&](int written) {
-                say(QStringLiteral("Fórmulas geradas: %1 de %2").arg(written).arg(options.generatedFormulas));
-            });
-            result.formulas += generated.formulas;
-            result.items += generated.items;
-        }
-        central->detach();
-    } catch (const driver::DatabaseError& error) {
-        fail(QStringLiteral("Erro no banco de dados: %1\nA instalação ficou incompleta; corrija o problema e repita "
-                            "com --force.")
-                 .arg(error.message()));
-    }
-
-    // The program finds its configuration beside its own executable, so it is a copy, never a link.
-    result.executable = QDir(result.nativeFolder).filePath(QFileInfo(program).fileName());
-    copyProgram(program, result.executable);
-
-    const QString workstationFolder =
-        result.programFolder + QStringLiteral("Interfac") + options.workstation.left(2) + u'\\';
-    result.workstationFolder = platform::nativePath(workstationFolder);
-    if (!QDir().mkpath(result.workstationFolder))
-        fail(QStringLiteral("Não foi possível criar a pasta %1.").arg(result.workstationFolder));
-
+    // The configuration comes first: it is the smallest write, so a full disk stops the run before anything of an
+    // existing installation is replaced.
     try {
         platform::writeTextLines(ini, configurationLines(options, host.isEmpty() ? QStringLiteral("127.0.0.1") : host));
     } catch (const platform::FileError& error) {
         fail(QStringLiteral("Não foi possível gravar %1: %2").arg(platform::nativePath(ini), error.message()));
+    }
+    try {
+        build(options, result, program, firebirdRoot, say);
+    } catch (const SetupError& error) {
+        if (error.exitCode() != FailedExitCode || error.message().contains(QStringLiteral("--force")))
+            throw;
+        fail(error.message() + u'\n' + IncompleteHint);
     }
     return result;
 }

@@ -6,11 +6,19 @@
 
 namespace korvante::data {
 
+bool CanEncodeCredential(const QString& text)
+{
+    return text.size() <= MaxCredentialLength && platform::isCp1252(text);
+}
+
 QString EncodeCredential(const QString& text)
 {
     if (text.size() > MaxCredentialLength)
         throw std::invalid_argument("EncodeCredential: text longer than 31 characters");
-    const QByteArray bytes = platform::toCp1252(text);
+    bool encodable = true;
+    const QByteArray bytes = platform::toCp1252(text, &encodable);
+    if (!encodable)
+        throw std::invalid_argument("EncodeCredential: a character outside Windows-1252");
     const qsizetype n = bytes.size();
     QString letters;
     letters.reserve(2 * n);

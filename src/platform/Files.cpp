@@ -8,7 +8,42 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace korvante::platform {
+
+namespace {
+
+// Drops what was written; the temporary file goes, the target is left alone.
+void discard(QSaveFile& file)
+{
+    file.cancelWriting();
+    file.commit();
+}
+
+// QSaveFile::commit renames its temporary file over the target even when flushing the last buffered bytes
+// failed (a full disk), which would replace the file by an empty or partial one. The flush and the sync are
+// therefore checked here first; on failure the temporary file is dropped and the target stays as it was.
+bool commitWhole(QSaveFile& file)
+{
+    bool ok = file.flush() && file.error() == QFileDevice::NoError;
+#ifdef Q_OS_WIN
+    ok = ok && ::_commit(file.handle()) == 0;
+#else
+    ok = ok && ::fsync(file.handle()) == 0;
+#endif
+    if (!ok) {
+        discard(file);
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
 
 FileError::FileError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
 
@@ -48,15 +83,15 @@ bool copyFileOver(const QString& fromWindowsPath, const QString& toWindowsPath)
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(64 * 1024);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            target.cancelWriting();
+            discard(target);
             return false;
         }
         if (target.write(chunk) != chunk.size()) {
-            target.cancelWriting();
+            discard(target);
             return false;
         }
     }
-    return target.commit();
+    return commitWhole(target);
 }
 
 std::optional<QStringList> readTextLines(const QString& windowsPath)
@@ -96,10 +131,16 @@ void writeTextLines(const QString& windowsPath, const QStringList& lines)
     }
     const QString path = nativePath(windowsPath);
     QSaveFile file(path);
-    // A file in a folder we may not create files in can still be rewritten in place.
+    // A file in a folder we may not create files in can still be rewritten in place (only there can a failed
+    // write not keep the old content).
     file.setDirectWriteFallback(true);
-    const bool written = !QFileInfo(path).isDir() && file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes) == bytes.size() && file.commit();
+    bool written = false;
+    if (!QFileInfo(path).isDir() && file.open(QIODevice::WriteOnly)) {
+        if (file.write(bytes) == bytes.size())
+            written = commitWhole(file);
+        else
+            discard(file);
+    }
     if (!written)
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(windowsPath));
 }

@@ -16,14 +16,16 @@ bool folderExists(const QString& windowsPath);
 // Creates one folder; false when it exists already or cannot be made.
 bool createFolder(const QString& windowsPath);
 
-// Copies a file over another, replacing it: success or failure only.
+// Copies a file over another, replacing it: success or failure only. A failed copy (a full disk) leaves the
+// target as it was.
 bool copyFileOver(const QString& fromWindowsPath, const QString& toWindowsPath);
 
 // Reads a text file of Windows-1252 lines (CR LF, LF or CR ends a line); nullopt when it cannot be read.
 std::optional<QStringList> readTextLines(const QString& windowsPath);
 
 // Replaces a file whole with Windows-1252 lines, each ended by CR LF. Throws FileError when it cannot be
-// written.
+// written; the old file then stays as it was (except where the folder allows no new file and it is rewritten
+// in place).
 void writeTextLines(const QString& windowsPath, const QStringList& lines);
 
 class FileError : public std::exception

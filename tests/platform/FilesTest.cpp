@@ -3,7 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace korvante::platform;
 using korvante::test::ScratchDrive;
@@ -116,5 +124,86 @@ TEST_F(FilesTest, CreatesOneFolderAtATime)
     EXPECT_FALSE(fileExists("C:\\korvante"));
     EXPECT_FALSE(folderExists("C:\\korvante\\x.txt"));
 }
+
+#ifndef _WIN32
+// Runs `step` in a child process whose files cannot grow past `limit` bytes, as on a full disk, and returns
+// what the step reported (through a pipe, which the limit does not touch).
+QString underFileSizeLimit(rlim_t limit, const std::function<QString()>& step)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit bound{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &bound);
+        const QByteArray reported = step().toUtf8();
+        (void)!::write(channel[1], reported.constData(), reported.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray reported;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        reported.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return QStringLiteral("<child died>");
+    return QString::fromUtf8(reported);
+}
+
+TEST_F(FilesTest, AFullDiskKeepsTheOldFileAndReportsTheFailure)
+{
+    ASSERT_TRUE(QDir(c).mkpath("korvante"));
+    ASSERT_TRUE(QDir(c).mkpath("k/Interfac01"));
+    put(c + "/korvante/ULTATIV.LLF", "01/02/03\r\n04:05:06\r\n");
+    put(c + "/k/Interfac01/ADICIONA.TXT", "aviso anterior\r\n");
+    put(c + "/k/KORVANTE.INI", QByteArray(600, 'x'));
+
+    auto writing = [](const QString& path, const QStringList& lines) {
+        return [=]() -> QString {
+            try {
+                writeTextLines(path, lines);
+                return QStringLiteral("gravado");
+            } catch (const FileError& error) {
+                return error.message();
+            }
+        };
+    };
+    const struct
+    {
+        const char* what;
+        std::function<QString()> step;
+        QString reported;
+        QString file;
+        QByteArray kept;
+    } cases[] = {
+        {"activity stamp", writing("C:\\korvante\\ULTATIV.LLF", {"07/03/09", "14:05:30"}),
+         QString::fromUtf8("Não foi possível gravar o arquivo \"C:\\korvante\\ULTATIV.LLF\"."), "/korvante/ULTATIV.LLF",
+         "01/02/03\r\n04:05:06\r\n"},
+        {"notice copy",
+         [] {
+             return copyFileOver("C:\\k\\KORVANTE.INI", "C:\\k\\Interfac01\\ADICIONA.TXT") ? QStringLiteral("copiado")
+                                                                                           : QStringLiteral("falhou");
+         },
+         "falhou", "/k/Interfac01/ADICIONA.TXT", "aviso anterior\r\n"},
+        {"configuration", writing("C:\\k\\KORVANTE.INI", {QString(600, u'y')}),
+         QString::fromUtf8("Não foi possível gravar o arquivo \"C:\\k\\KORVANTE.INI\"."), "/k/KORVANTE.INI",
+         QByteArray(600, 'x')},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        // Room for a few bytes: the temporary file is made, its writing fails.
+        EXPECT_EQ(underFileSizeLimit(16, t.step), t.reported);
+        EXPECT_EQ(bytesOf(c + t.file), t.kept);
+        const QFileInfo file(c + t.file);
+        EXPECT_EQ(file.dir().entryList(QDir::Files), QStringList{file.fileName()}) << "a temporary file was left";
+    }
+}
+#endif
 
 } // namespace

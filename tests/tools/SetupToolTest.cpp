@@ -1,13 +1,17 @@
 #include "data/Credential.h"
 #include "driver/FirebirdDriver.h"
+#include "platform/InstallationLock.h"
+#include "platform/Paths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <functional>
 
 namespace {
@@ -23,12 +27,21 @@ struct ToolRun
     QString err;
 };
 
-// Runs the real tool, in the environment of the test (the scratch drive mapping included).
-ToolRun runTool(const QStringList& arguments)
+// Runs the real tool, in the environment of the test (the scratch drive mapping included). On a full disk no
+// file can grow (SIGXFSZ ignored, so the writes fail as they do on a full disk).
+ToolRun runTool(const QStringList& arguments, bool fullDisk = false)
 {
     QProcess process;
-    process.setProgram(korvante::test::setupToolPath());
-    process.setArguments(arguments);
+    if (fullDisk) {
+        process.setProgram(QStringLiteral("/bin/sh"));
+        process.setArguments(QStringList{QStringLiteral("-c"),
+                                         QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\""),
+                                         korvante::test::setupToolPath()} +
+                             arguments);
+    } else {
+        process.setProgram(korvante::test::setupToolPath());
+        process.setArguments(arguments);
+    }
     process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     process.start();
     process.waitForFinished(10 * 60 * 1000);
@@ -40,6 +53,54 @@ ToolRun runTool(const QStringList& arguments)
 }
 
 using korvante::test::programPath;
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden);
+}
+
+// A program of the installation, started as the user starts it, stopped (killed) when the object goes.
+class RunningProgram
+{
+public:
+    RunningProgram(const QString& folder, const QStringList& arguments)
+    {
+        process_.setProgram(folder + QStringLiteral("/korvante-formulas"));
+        process_.setArguments(arguments);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(environment);
+        process_.start();
+        process_.waitForStarted();
+    }
+    ~RunningProgram() { stop(); }
+    void stop()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+
+private:
+    QProcess process_;
+};
+
+// Waits until some program holds the installation's lock (the check lasts an instant; a program starting
+// then waits for it).
+bool lockIsHeldByAProgram(const QString& folder)
+{
+    const QString lock = korvante::platform::windowsPath(folder) + QStringLiteral("\\KORVANTE.LCK");
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (korvante::platform::InstallationLock::tryExclusive(lock).state() ==
+            korvante::platform::InstallationLock::State::Busy)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -185,7 +246,29 @@ TEST(SetupTool, RefusesBadRequestsWithoutTouchingAnything)
          [](auto& d) {
              return QStringList{"--formulas", "12x", d.drive('D') + "/k"};
          },
-         2, "número inteiro não negativo: \"12x\""},
+         2, "número inteiro de 0 a 10000000: \"12x\""},
+        {"count above ten million",
+         [](auto& d) {
+             return QStringList{"--formulas", "10000001", d.drive('D') + "/k"};
+         },
+         2, "número inteiro de 0 a 10000000: \"10000001\""},
+        // The program reads the colour as 32 bits and would refuse this one at every start.
+        {"colour beyond 32 bits",
+         [](auto& d) {
+             return QStringList{"--colour", "9999999999", d.drive('D') + "/k"};
+         },
+         2, "A cor de fundo deve ser um número inteiro de -2147483648 a 4294967295: \"9999999999\"."},
+        // Written as "?", "1Ψ" would be the password "1?".
+        {"user outside Windows-1252",
+         [](auto& d) {
+             return QStringList{"--user", "anaΨ", d.drive('D') + "/k"};
+         },
+         2, "O nome do usuário contém o caractere \"Ψ\", que não existe no Windows-1252."},
+        {"password outside Windows-1252",
+         [](auto& d) {
+             return QStringList{"--password", "1Ψ", d.drive('D') + "/k"};
+         },
+         2, "A senha contém o caractere \"Ψ\", que não existe no Windows-1252."},
         {"no folder", [](auto&) { return QStringList{"--demo"}; }, 2, "Informe a pasta da instalação."},
         {"two folders",
          [](auto& d) {
@@ -224,6 +307,11 @@ TEST(SetupTool, RefusesBadRequestsWithoutTouchingAnything)
         {"help", [](auto&) { return QStringList{"--help"}; }, 0, "Uso: korvante-setup"},
         {"folder of 60 characters", [&](auto& d) { return QStringList{folderOfLength(d, 60)}; }, 0,
          "Instalação pronta"},
+        {"colour at the top of 32 bits",
+         [](auto& d) {
+             return QStringList{"--colour", "4294967295", d.drive('D') + "/k"};
+         },
+         0, "Instalação pronta"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +362,158 @@ TEST(SetupTool, ReplacesAnExistingInstallationOnlyWithForce)
     auto central = openDatabase(QStringLiteral("Dados"));
     EXPECT_EQ(number(*central, QStringLiteral("select count(*) from USO where USO = 'MARCA'")), 0);
     EXPECT_EQ(number(*central, QStringLiteral("select count(*) from USUARIOS")), 1);
+    central->detach();
+}
+
+TEST(SetupTool, NeverReplacesWhatItDidNotMake)
+{
+    const struct
+    {
+        const char* what;
+        const char* file;  // under the installation folder
+        const char* named; // in the refusal
+        bool force;
+    } cases[] = {
+        {"an engine's lib folder", "firebird/lib/libfbclient.so", "firebird/lib", false},
+        {"an engine's lib folder, with --force", "firebird/lib/libfbclient.so", "firebird/lib", true},
+        {"an engine's intl folder, with --force", "firebird/intl/fbintl.conf", "firebird/intl", true},
+        {"another firebird.conf, with --force", "firebird/firebird.conf", "firebird/firebird.conf", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDrive drive;
+        const QString folder = drive.drive('D') + QStringLiteral("/k");
+        const QString file = folder + u'/' + QString::fromLatin1(c.file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        {
+            QFile own(file);
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write("ServerMode = Super\n");
+        }
+        QStringList arguments = {QStringLiteral("--program"), programPath(), folder};
+        if (c.force)
+            arguments.prepend(QStringLiteral("--force"));
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("que esta ferramenta não criou")) &&
+                    run.err.contains(folder + u'/' + QString::fromLatin1(c.named)))
+            << run.err.toStdString();
+        EXPECT_EQ(fileBytes(file), "ServerMode = Super\n");
+        EXPECT_EQ(entries(folder), QStringList{QStringLiteral("firebird")});
+        EXPECT_FALSE(QFileInfo::exists(drive.drive('C') + QStringLiteral("/korvante")));
+    }
+}
+
+#ifndef _WIN32
+TEST(SetupTool, AFullDiskFailsWithAMessageAndKeepsTheInstallation)
+{
+    ScratchDrive drive;
+    const QString folder = drive.drive('D') + QStringLiteral("/k");
+    const QString ini = folder + QStringLiteral("/KORVANTE.INI");
+    const QStringList arguments = {QStringLiteral("--program"), programPath(), folder};
+
+    ToolRun run = runTool(arguments, true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Não foi possível gravar %1").arg(ini))) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Instalação pronta")));
+    // Nothing left that stands in the way of the next run.
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("KORVANTE.LCK")});
+
+    ASSERT_EQ(runTool(arguments).exitCode, 0);
+    const QByteArray configuration = fileBytes(ini);
+    const QStringList installed = entries(folder);
+    run = runTool(QStringList{QStringLiteral("--force"), QStringLiteral("--colour"), QStringLiteral("255")} + arguments,
+                  true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Não foi possível gravar %1").arg(ini))) << run.err.toStdString();
+    EXPECT_EQ(fileBytes(ini), configuration);
+    EXPECT_EQ(entries(folder), installed);
+    auto central = openDatabase(QStringLiteral("Dados"));
+    EXPECT_EQ(number(*central, QStringLiteral("select count(*) from USUARIOS")), 1);
+    central->detach();
+}
+#endif
+
+TEST(SetupTool, ForceRefusesWhileAProgramOfTheInstallationRuns)
+{
+    ScratchDrive drive;
+    const QString folder = drive.drive('D') + QStringLiteral("/k");
+    const QStringList force = {QStringLiteral("--force"), QStringLiteral("--program"), programPath(), folder};
+    ASSERT_EQ(runTool(force).exitCode, 0);
+    {
+        auto central = openDatabase(QStringLiteral("Dados"));
+        central->execute(QStringLiteral("insert into USO (USO) values ('MARCA')"));
+        central->detach();
+    }
+    const QString refusal = QStringLiteral("Um programa desta instalação está em execução");
+
+    // A search-mode run and the maintenance window at once: each is enough to stop the tool.
+    RunningProgram search(folder, {QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"),
+                                   QStringLiteral("1"), QStringLiteral("DEMO")});
+    ASSERT_TRUE(lockIsHeldByAProgram(folder));
+    ToolRun run = runTool(force);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(refusal)) << run.err.toStdString();
+
+    RunningProgram maintenance(folder, {});
+    ASSERT_TRUE(maintenance.isRunning());
+    search.stop();
+    ASSERT_TRUE(lockIsHeldByAProgram(folder));
+    run = runTool(force);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(refusal)) << run.err.toStdString();
+    maintenance.stop();
+
+    {
+        auto central = openDatabase(QStringLiteral("Dados"));
+        EXPECT_EQ(number(*central, QStringLiteral("select count(*) from USO where USO = 'MARCA'")), 1);
+        central->detach();
+    }
+    run = runTool(force);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    auto central = openDatabase(QStringLiteral("Dados"));
+    EXPECT_EQ(number(*central, QStringLiteral("select count(*) from USO where USO = 'MARCA'")), 0);
+    central->detach();
+}
+
+TEST(SetupTool, AnInterruptedOrFailedRunIsRepeatedWithForce)
+{
+    ScratchDrive drive;
+    const QString folder = drive.drive('D') + QStringLiteral("/k");
+    const QStringList arguments = {QStringLiteral("--program"), programPath(), folder};
+
+    // Stopped while it writes the formulas.
+    QProcess interrupted;
+    interrupted.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    interrupted.start(korvante::test::setupToolPath(),
+                      QStringList{QStringLiteral("--formulas"), QStringLiteral("1000000")} + arguments);
+    QByteArray out;
+    while (!out.contains("Fórmulas geradas") && interrupted.waitForReadyRead(60000))
+        out += interrupted.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Fórmulas geradas")) << out.toStdString();
+    interrupted.kill();
+    interrupted.waitForFinished();
+
+    ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Use --force para substituí-la."))) << run.err.toStdString();
+
+    // Failed: the temporary database's folder cannot be made.
+    ASSERT_TRUE(QDir(drive.drive('C') + QStringLiteral("/korvante/Interfac")).removeRecursively());
+    QFile blocker(drive.drive('C') + QStringLiteral("/korvante/Interfac"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    run = runTool(QStringList{QStringLiteral("--force")} + arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("A instalação ficou incompleta; corrija o problema e repita com "
+                                                "--force.")))
+        << run.err.toStdString();
+
+    ASSERT_TRUE(blocker.remove());
+    run = runTool(QStringList{QStringLiteral("--force")} + arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    auto central = openDatabase(QStringLiteral("Dados"));
+    EXPECT_EQ(number(*central, QStringLiteral("select count(*) from FORMULAS")), 0);
     central->detach();
 }
 

@@ -62,10 +62,30 @@ TEST(EncodeCredential, AgreesWithTheBitStringForEveryLengthUpTo31)
     }
 }
 
-TEST(EncodeCredential, RefusesTextsLongerThan31Characters)
+TEST(EncodeCredential, RefusesWhatItCannotEncodeFaithfully)
 {
-    EXPECT_NO_THROW(EncodeCredential(QString(31, u'X')));
-    EXPECT_THROW(EncodeCredential(QString(32, u'X')), std::invalid_argument);
+    const struct
+    {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {QString(31, u'X'), true},
+        {QString(32, u'X'), false},
+        // "1Ψ" written as "1?" would log in to the account whose password is "1?".
+        {QStringLiteral("1?"), true},
+        {QStringLiteral("1Ψ"), false},
+        {QStringLiteral("ANA中"), false},
+        {QStringLiteral("😀"), false},
+        {QStringLiteral("ÇÉ€ŸÿÁ"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(korvante::data::CanEncodeCredential(c.text), c.accepted);
+        if (c.accepted)
+            EXPECT_NO_THROW(EncodeCredential(c.text));
+        else
+            EXPECT_THROW(EncodeCredential(c.text), std::invalid_argument);
+    }
 }
 
 } // namespace
