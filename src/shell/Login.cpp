@@ -111,6 +111,17 @@ void Login::RunLogin()
         controls::focusControl(&editSenha);
         return;
     }
+    // Nor is it defined for a character outside Windows-1252: read as "?", it would let another password in.
+    if (!data::CanEncodeCredential(editNome.text())) {
+        platform::dialogs().message(NameCharacterMessage);
+        controls::focusControl(&editNome);
+        return;
+    }
+    if (!data::CanEncodeCredential(editSenha.text())) {
+        platform::dialogs().message(PasswordCharacterMessage);
+        controls::focusControl(&editSenha);
+        return;
+    }
     if (!data::TestConnection(dm_.SQLConnection1)) {
         platform::dialogs().message(data::CentralConnectionMessage);
         return;

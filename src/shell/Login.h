@@ -22,6 +22,10 @@ inline const QString EmptyNameMessage = QStringLiteral("Não foi informado o Nom
 inline const QString WrongPasswordMessage = QStringLiteral("Senha incorreta. Tente novamente.");
 inline const QString NameTooLongMessage =
     QStringLiteral("O nome do usuário pode ter no máximo 31 caracteres. Verifique o nome informado.");
+inline const QString NameCharacterMessage =
+    QStringLiteral("O nome do usuário contém um caractere não permitido. Verifique o nome informado.");
+inline const QString PasswordCharacterMessage =
+    QStringLiteral("A senha contém um caractere não permitido. Verifique a senha informada.");
 inline const QString PasswordTooLongMessage =
     QStringLiteral("A senha pode ter no máximo 31 caracteres. Verifique a senha informada.");
 
