@@ -1,5 +1,6 @@
 #include "driver/ClientLibrary.h"
 
+#include "driver/DatabaseError.h"
 #include "driver/FirebirdDriver.h"
 #include "platform/Cp1252.h"
 #include "platform/Paths.h"

@@ -1,5 +1,7 @@
 #include "driver/SQLConnection.h"
 
+#include "driver/DatabaseError.h"
+
 namespace korvante::driver {
 
 namespace {

@@ -1,4 +1,6 @@
-#include "driver/FirebirdDriver.h"
+#include "driver/Value.h"
+
+#include "driver/DatabaseError.h"
 #include "platform/Cp1252.h"
 
 #include <QLocale>
@@ -65,11 +67,6 @@ QDateTime wallClock(QDate date, QTime time)
 }
 
 } // namespace
-
-DatabaseError::DatabaseError(const QString& message, int sqlCode)
-    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode)
-{
-}
 
 Value Value::text(QString text)
 {

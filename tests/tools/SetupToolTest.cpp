@@ -1,5 +1,5 @@
 #include "data/Credential.h"
-#include "driver/FirebirdDriver.h"
+#include "driver/Attachment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
