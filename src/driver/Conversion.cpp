@@ -295,8 +295,7 @@ std::vector<Value> Output::row(ThrowStatusWrapper* status, IAttachment* attachme
             break;
         case SQL_TIMESTAMP: {
             const auto stamp = readAt<ISC_TIMESTAMP>(at, 0);
-            values.push_back(
-                Value::timestamp(QDateTime(decodeDate(stamp.timestamp_date), decodeTime(stamp.timestamp_time))));
+            values.push_back(Value::timestamp(decodeDate(stamp.timestamp_date), decodeTime(stamp.timestamp_time)));
             break;
         }
         case SQL_BOOLEAN:

@@ -50,7 +50,10 @@ public:
     static Value real(double value);
     static Value date(QDate date);
     static Value time(QTime time);
+    // Only the stamp's date and time count, whatever its time spec: a local time in a daylight-saving gap is
+    // kept as it reads.
     static Value timestamp(QDateTime stamp);
+    static Value timestamp(QDate date, QTime time);
     static Value bytes(QByteArray bytes);
     static Value boolean(bool value);
 
@@ -60,12 +63,14 @@ public:
     QString asText() const;  // text values (also text blobs)
     qint64 unscaled() const; // exact numerics
     int scale() const { return scale_; }
-    double asDouble() const;       // any number
-    QString decimalText() const;   // exact numerics in plain notation with a point: "12.500000"
-    QDate asDate() const;          // dates, and the date of a timestamp
-    QTime asTime() const;          // times, and the time of a timestamp
-    QDateTime asTimestamp() const; // timestamps, and a date at midnight
-    QByteArray asBytes() const;    // binary blobs
+    double asDouble() const;     // any number
+    QString decimalText() const; // exact numerics in plain notation with a point: "12.500000"
+    QDate asDate() const;        // dates, and the date of a timestamp
+    QTime asTime() const;        // times, and the time of a timestamp
+    // Timestamps, and a date at midnight. Dates and times carry no time zone: the result is in UTC, so that no
+    // daylight-saving gap of the local zone can shift or void it; read its date() and time().
+    QDateTime asTimestamp() const;
+    QByteArray asBytes() const; // binary blobs
     bool asBoolean() const;
 
     bool operator==(const Value& other) const;
