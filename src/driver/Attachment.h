@@ -40,6 +40,10 @@ struct AttachParameters
     QString password;
     int dialect = 3;
     bool waitOnLocks = true;
+    // How long a server may take to accept the attachment, and to answer a ping, before it counts as
+    // unreachable; a server that takes the connection but never answers would otherwise hold the caller for
+    // minutes.
+    int timeoutSeconds = 5;
 };
 
 // One physical attachment to a database through the Firebird client library, character set NONE: texts
@@ -54,7 +58,8 @@ public:
     virtual void execute(const QString& sql, Transaction* transaction = nullptr) = 0;
     virtual QueryResult query(const QString& sql, Transaction* transaction = nullptr) = 0;
     virtual std::unique_ptr<PreparedStatement> prepare(const QString& sql) = 0;
-    // Asks the server something cheap, so a dead attachment is noticed.
+    // Asks the server something cheap, so a dead attachment is noticed; a server that does not answer within
+    // the attachment's timeout fails it, and the attachment is given up.
     virtual void ping() = 0;
     virtual void detach() = 0;
 };

@@ -10,14 +10,19 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
+#include <condition_variable>
 #include <firebird/Interface.h>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace korvante::driver {
 
 namespace {
 
 using namespace detail;
+using Firebird::IAttachment;
 using Firebird::IStatement;
 using Firebird::ITransaction;
 using Firebird::IXpbBuilder;
@@ -106,10 +111,14 @@ public:
     void ping() override
     {
         connection_->ensureAttached();
-        throwOnError(*connection_->library, [&] {
-            Status status(*connection_->library);
-            connection_->attachment->ping(status.get());
-        });
+        if (connection_->localFile) {
+            throwOnError(*connection_->library, [&] {
+                Status status(*connection_->library);
+                connection_->attachment->ping(status.get());
+            });
+        } else {
+            pingWithinTimeout();
+        }
         // The embedded engine keeps working on a file removed or replaced under it; the database is gone all
         // the same.
         if (const auto& local = connection_->localFile) {
@@ -124,6 +133,58 @@ public:
     void detach() override { connection_->detach(); }
 
 private:
+    // A server that keeps the connection but stops answering would hold the caller without end: the ping waits
+    // on a thread of its own, and past the timeout the attachment is given up to that thread.
+    void pingWithinTimeout()
+    {
+        struct Wait
+        {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool finished = false;
+            bool abandoned = false;
+            QString error;
+        };
+        auto wait = std::make_shared<Wait>();
+        ClientLibrary& library = *connection_->library;
+        IAttachment* attachment = connection_->attachment;
+        attachment->addRef(); // the thread's own reference
+        std::thread([&library, attachment, wait] {
+            {
+                Status status(library);
+                try {
+                    attachment->ping(status.get());
+                } catch (const Firebird::FbException& error) {
+                    wait->error = library.formatStatus(error.getStatus());
+                    if (wait->error.isEmpty())
+                        wait->error = QStringLiteral("A conexão com o banco de dados foi perdida.");
+                }
+            }
+            bool abandoned = false;
+            {
+                std::lock_guard lock(wait->mutex);
+                wait->finished = true;
+                abandoned = wait->abandoned;
+            }
+            wait->done.notify_all();
+            attachment->release();
+            if (abandoned)
+                attachment->release(); // the reference the connection gave up
+        }).detach();
+
+        std::unique_lock lock(wait->mutex);
+        if (!wait->done.wait_for(lock, std::chrono::seconds(connection_->timeoutSeconds),
+                                 [&] { return wait->finished; })) {
+            wait->abandoned = true;
+            lock.unlock();
+            connection_->abandon();
+            throw DatabaseError(QStringLiteral("O servidor do banco de dados não respondeu em %1 segundos.")
+                                    .arg(connection_->timeoutSeconds));
+        }
+        if (!wait->error.isEmpty())
+            throw DatabaseError(wait->error);
+    }
+
     QueryResult prepareAndCollect(ThrowStatusWrapper* status, ITransaction* transaction, const QByteArray& text)
     {
         Ref<IStatement> statement(connection_->attachment->prepare(status, transaction, unsigned(text.size()),
@@ -156,6 +217,7 @@ std::unique_ptr<Attachment> open(const AttachParameters& parameters, bool create
     connection->library = &library;
     connection->dialect = unsigned(parameters.dialect > 0 ? parameters.dialect : 3);
     connection->waitOnLocks = parameters.waitOnLocks;
+    connection->timeoutSeconds = parameters.timeoutSeconds > 0 ? parameters.timeoutSeconds : 5;
     const std::optional<QString> local = localDatabaseFile(parameters.database);
     const QString database = local ? *local : parameters.database;
     // The engine still serves a removed file to new attachments while another one holds it open.
@@ -177,6 +239,8 @@ std::unique_ptr<Attachment> open(const AttachParameters& parameters, bool create
             builder->insertString(status.get(), isc_dpb_password, cp1252Value(parameters.password).constData());
         builder->insertString(status.get(), isc_dpb_lc_ctype, "NONE");
         builder->insertInt(status.get(), isc_dpb_sql_dialect, int(connection->dialect));
+        if (parameters.timeoutSeconds > 0)
+            builder->insertInt(status.get(), isc_dpb_connect_timeout, parameters.timeoutSeconds);
         const QByteArray name = database.toUtf8();
         const KeepTerminationSignals keep; // the engine starts on the first attach
         if (create) {

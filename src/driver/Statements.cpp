@@ -72,6 +72,14 @@ void Connection::detach()
     });
 }
 
+void Connection::abandon()
+{
+    for (ITransaction** transaction : openTransactions)
+        *transaction = nullptr;
+    openTransactions.clear();
+    attachment = nullptr;
+}
+
 FbTransaction::FbTransaction(std::shared_ptr<Connection> connection, ITransaction* transaction)
     : connection_(std::move(connection)), transaction_(transaction)
 {

@@ -31,6 +31,7 @@ struct Connection
     Firebird::IAttachment* attachment = nullptr;
     unsigned dialect = 3;
     bool waitOnLocks = true;
+    int timeoutSeconds = 5;
     std::optional<LocalFile> localFile;
     std::vector<Firebird::ITransaction**> openTransactions; // rolled back before a detach, which refuses them
 
@@ -43,6 +44,9 @@ struct Connection
     Firebird::ITransaction* start(Firebird::ThrowStatusWrapper* status, bool write) const;
     void ensureAttached() const;
     void detach();
+    // Forgets an attachment a call still blocks on, and its transactions, without touching them: any call
+    // would block as well.
+    void abandon();
 };
 
 class FbTransaction : public Transaction

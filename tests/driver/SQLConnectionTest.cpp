@@ -279,3 +279,63 @@ TEST_F(SQLConnectionTest, AFailedConnectLeavesTheConnectionDisconnected)
 }
 
 } // namespace
+
+#ifndef _WIN32
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A server on loopback that takes connections and never says a word.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 8) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socket_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// Testing whether the database can be reached takes seconds, not the minutes the client would wait by itself.
+TEST(ReachabilityTest, AServerThatNeverAnswersIsUnreachableWithinSeconds)
+{
+    ScratchDatabase scratch;
+    SilentServer server;
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    connection.setParam(QStringLiteral("DataBase"),
+                        QStringLiteral("127.0.0.1/%1:C:\\korvante\\Dados\\KORVANTE.BD").arg(server.port()));
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    connection.setParam(QStringLiteral("PassWord"), QStringLiteral("pinecrest"));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        connection.Open();
+        ADD_FAILURE() << "connected";
+    } catch (const DatabaseError& error) {
+        EXPECT_FALSE(error.message().isEmpty());
+    }
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_FALSE(connection.Connected());
+}
+
+} // namespace
+#endif
