@@ -212,13 +212,13 @@ std::optional<QString> localDatabaseFile(const QString& database)
 
 std::unique_ptr<Attachment> open(const AttachParameters& parameters, bool create)
 {
-    ClientLibrary& library = ClientLibrary::load(parameters.clientLibrary);
+    const std::optional<QString> local = localDatabaseFile(parameters.database);
+    ClientLibrary& library = ClientLibrary::load(parameters.clientLibrary, local.has_value());
     auto connection = std::make_shared<Connection>();
     connection->library = &library;
     connection->dialect = unsigned(parameters.dialect > 0 ? parameters.dialect : 3);
     connection->waitOnLocks = parameters.waitOnLocks;
     connection->timeoutSeconds = parameters.timeoutSeconds > 0 ? parameters.timeoutSeconds : 5;
-    const std::optional<QString> local = localDatabaseFile(parameters.database);
     const QString database = local ? *local : parameters.database;
     // The engine still serves a removed file to new attachments while another one holds it open.
     if (local && !create && !QFileInfo::exists(*local))

@@ -19,10 +19,10 @@ QString clientDatabaseString(const QString& database);
 // writeFirebirdRoot makes (or refreshes) such a folder.
 void writeFirebirdRoot(const QString& nativeFolder);
 
-// Before the client library is first loaded, the FIREBIRD environment variable is pointed at
-// "<executable folder>/firebird" when that folder holds a firebird.conf and FIREBIRD is not set already.
-// useFirebirdRoot does the same for an explicit folder (tools and tests); it has no effect once the library
-// is loaded or when FIREBIRD is set.
+// When the client library is first loaded to open a local file, the FIREBIRD environment variable is pointed
+// at "<executable folder>/firebird", whatever it held: that root is made or repaired when incomplete, and the
+// attach is refused with a message naming it when it cannot be. For a server the environment is left as it is.
+// useFirebirdRoot chooses another folder (tools and tests); it has no effect once the library is loaded.
 void useFirebirdRoot(const QString& nativeFolder);
 
 } // namespace korvante::driver
