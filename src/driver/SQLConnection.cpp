@@ -235,7 +235,7 @@ void SQLConnection::StartTransaction(const TransactionDesc&)
 {
     if (currentTransaction())
         throw DatabaseError(QStringLiteral("Já existe uma transação ativa na conexão %1.").arg(name_));
-    state_->started = false; // a lost one is replaced
+    // A lost one stays pending until the new one has started, so a failed start leaves nothing to autocommit.
     Attachment& target = attachment();
     setTransaction(target.startTransaction());
     state_->started = true;

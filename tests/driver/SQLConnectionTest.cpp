@@ -248,6 +248,21 @@ TEST_F(SQLConnectionTest, StatementsAfterALostTransactionAreRefusedAndNothingIsC
     }
 }
 
+// A new transaction that cannot start leaves the lost one pending: nothing runs on its own meanwhile.
+TEST_F(SQLConnectionTest, AFailedStartAfterALostTransactionStillRefusesStatements)
+{
+    SQLConnection writer(QStringLiteral("SQLConnection_Transacao"));
+    configure(writer);
+    writer.StartTransaction();
+    writer.Close();
+    configure(writer, QStringLiteral("Nada")); // the database cannot be reached now
+    EXPECT_THROW(writer.StartTransaction(), DatabaseError);
+    configure(writer);
+    EXPECT_THROW(writer.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 'solta')")), DatabaseError);
+    writer.Rollback();
+    EXPECT_EQ(count(writer), 0);
+}
+
 // The statement builder's check: a statement runs only inside the transaction it was given, not in a later
 // one nor without any.
 TEST_F(SQLConnectionTest, StatementsWithinAGivenTransactionRunOnlyThere)
