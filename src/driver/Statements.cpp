@@ -78,6 +78,7 @@ void Connection::abandon()
         *transaction = nullptr;
     openTransactions.clear();
     attachment = nullptr;
+    abandoned = true;
 }
 
 FbTransaction::FbTransaction(std::shared_ptr<Connection> connection, ITransaction* transaction)
@@ -168,6 +169,8 @@ FbPreparedStatement::FbPreparedStatement(std::shared_ptr<Connection> connection,
 FbPreparedStatement::~FbPreparedStatement()
 {
     input_.reset();
+    if (connection_->abandoned)
+        return; // releasing it would talk to the server that no longer answers
     if (connection_->attachment) {
         Status status(*connection_->library);
         try {

@@ -32,6 +32,7 @@ struct Connection
     unsigned dialect = 3;
     bool waitOnLocks = true;
     int timeoutSeconds = 5;
+    bool abandoned = false;
     std::optional<LocalFile> localFile;
     std::vector<Firebird::ITransaction**> openTransactions; // rolled back before a detach, which refuses them
 
