@@ -1,4 +1,4 @@
-#include "driver/FirebirdDriver.h"
+#include "driver/Attachment.h"
 #include "driver/SQLConnection.h"
 
 #include <QTemporaryDir>

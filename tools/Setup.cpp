@@ -3,6 +3,7 @@
 #include "data/Connections.h"
 #include "data/Credential.h"
 #include "data/Schema.h"
+#include "driver/Attachment.h"
 #include "driver/FirebirdDriver.h"
 #include "platform/Cp1252.h"
 #include "platform/Files.h"

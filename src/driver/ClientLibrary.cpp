@@ -1,13 +1,17 @@
 #include "driver/ClientLibrary.h"
 
+#include "driver/DatabaseError.h"
 #include "driver/FirebirdDriver.h"
 #include "platform/Cp1252.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
+#include <filesystem>
 #include <firebird/Interface.h>
 #include <map>
 #include <memory>
@@ -31,6 +35,8 @@ namespace {
 std::mutex librariesMutex;
 std::map<QString, std::unique_ptr<ClientLibrary>> libraries; // by native file
 bool anyLibraryLoaded = false;
+bool rootForLocalFiles = false; // the engine took this installation's own configuration
+QString chosenRoot;             // by useFirebirdRoot
 
 bool isClientName(const QString& fileName)
 {
@@ -43,19 +49,48 @@ const QString platformClientFile = QStringLiteral("gds32.dll");
 const QString platformClientFile = QStringLiteral("libfbclient.so.2");
 #endif
 
-void setRootIfUnset(const QString& nativeFolder)
+#ifndef Q_OS_WIN
+// A root the engine can run SuperClassic from: its configuration says so and the system's files are linked.
+bool completeRoot(const QString& folder)
 {
-    if (nativeFolder.isEmpty() || qEnvironmentVariableIsSet("FIREBIRD"))
-        return;
-    qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(nativeFolder)));
+    QFile conf(folder + QStringLiteral("/firebird.conf"));
+    if (!conf.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool superClassic = false;
+    QTextStream in(&conf);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.section(u'=', 0, 0).trimmed().compare(QLatin1String("ServerMode"), Qt::CaseInsensitive) == 0)
+            superClassic =
+                line.section(u'=', 1).trimmed().compare(QLatin1String("SuperClassic"), Qt::CaseInsensitive) == 0;
+    }
+    return superClassic && QFileInfo(folder + QStringLiteral("/plugins")).isDir() &&
+           QFileInfo::exists(folder + QStringLiteral("/firebird.msg"));
 }
+#endif
 
-// An installation's own root, beside the executable, makes its processes share database files.
+// The embedded engine opens a database exclusively unless it runs SuperClassic, so it always takes the
+// installation's own root beside the executable (or the one a tool chose), repaired when incomplete; a FIREBIRD
+// inherited from the environment would make a second program of the installation fail to connect.
 void useInstallationRoot()
 {
-    const QString folder = platform::nativePath(platform::programFolder() + QStringLiteral("firebird"));
-    if (QFileInfo::exists(folder + QStringLiteral("/firebird.conf")))
-        setRootIfUnset(folder);
+    const QString folder =
+        chosenRoot.isEmpty() ? platform::executableFolder() + QStringLiteral("/firebird") : chosenRoot;
+#ifdef Q_OS_WIN
+    if (!QFileInfo::exists(folder + QStringLiteral("/firebird.conf")))
+        return;
+#else
+    if (!completeRoot(folder)) {
+        try {
+            writeFirebirdRoot(folder);
+        } catch (const DatabaseError& error) {
+            throw DatabaseError(QStringLiteral("A configuração do Firebird desta instalação (%1) está incompleta e não "
+                                               "pôde ser refeita: %2")
+                                    .arg(folder, error.message()));
+        }
+    }
+#endif
+    qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(folder)));
 }
 
 void* openLibrary(const QString& file, QString& error)
@@ -143,15 +178,22 @@ KeepTerminationSignals::~KeepTerminationSignals()
 }
 #endif
 
-ClientLibrary& ClientLibrary::load(const QString& libraryName)
+ClientLibrary& ClientLibrary::load(const QString& libraryName, bool forLocalFiles)
 {
     const QString file = clientLibraryFile(libraryName);
     std::lock_guard lock(librariesMutex);
+    if (forLocalFiles && anyLibraryLoaded && !rootForLocalFiles) {
+        throw DatabaseError(QStringLiteral("O Firebird já foi iniciado neste programa para um servidor, sem a "
+                                           "configuração desta instalação; o banco de dados local não pode ser aberto "
+                                           "sem ela."));
+    }
     if (auto found = libraries.find(file); found != libraries.end())
         return *found->second;
 
-    if (!anyLibraryLoaded)
+    if (!anyLibraryLoaded && forLocalFiles) {
         useInstallationRoot();
+        rootForLocalFiles = true;
+    }
 
     QString error;
     void* handle = openLibrary(file, error);
@@ -201,8 +243,10 @@ int ClientLibrary::sqlCode(const Firebird::IStatus* status) const
 void useFirebirdRoot(const QString& nativeFolder)
 {
     std::lock_guard lock(librariesMutex);
-    if (!anyLibraryLoaded)
-        setRootIfUnset(nativeFolder);
+    if (anyLibraryLoaded || nativeFolder.isEmpty())
+        return;
+    chosenRoot = nativeFolder;
+    qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(nativeFolder)));
 }
 
 void writeFirebirdRoot(const QString& nativeFolder)
@@ -231,16 +275,8 @@ void writeFirebirdRoot(const QString& nativeFolder)
     }
     settings << QStringLiteral("ServerMode = SuperClassic");
 
-    const QString confPath = nativeFolder + QStringLiteral("/firebird.conf");
-    QFile conf(confPath);
-    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
-    conf.write("# Several processes of this installation open the same database files.\n");
-    conf.write(settings.join(u'\n').toUtf8() + '\n');
-    if (!conf.flush())
-        throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
-    conf.close();
-
+    // Programs of the installation starting together may repair the root at the same time, and an engine may be
+    // reading it: every entry is replaced in one step, the configuration last.
     const QStringList entries = {QStringLiteral("plugins"),
                                  QStringLiteral("intl"),
                                  QStringLiteral("lib"),
@@ -254,14 +290,28 @@ void writeFirebirdRoot(const QString& nativeFolder)
         if (!QFileInfo::exists(target))
             continue;
         const QString link = nativeFolder + u'/' + entry;
+        const QString fresh = link + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
+        QFile::remove(fresh);
         const QFileInfo existing(link);
-        if (existing.isSymLink() || existing.isFile())
-            QFile::remove(link);
-        else if (existing.isDir())
+        if (existing.isDir() && !existing.isSymLink())
             QDir(link).removeRecursively();
-        if (!QFile::link(target, link))
+        std::error_code error;
+        if (!QFile::link(target, fresh) || (std::filesystem::rename(QFile::encodeName(fresh).toStdString(),
+                                                                    QFile::encodeName(link).toStdString(), error),
+                                            error)) {
+            QFile::remove(fresh);
             throw DatabaseError(QStringLiteral("Não foi possível criar o vínculo \"%1\".").arg(link));
+        }
     }
+
+    const QString confPath = nativeFolder + QStringLiteral("/firebird.conf");
+    QSaveFile conf(confPath);
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
+    conf.write("# Several processes of this installation open the same database files.\n");
+    conf.write(settings.join(u'\n').toUtf8() + '\n');
+    if (!conf.commit())
+        throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
 #endif
 }
 

@@ -17,8 +17,9 @@ class ClientLibrary
 {
 public:
     // Loads the library for a library name of the connection settings (see clientLibraryFile); throws
-    // DatabaseError naming the library when it cannot be loaded or is not a Firebird 3 client.
-    static ClientLibrary& load(const QString& libraryName);
+    // DatabaseError naming the library when it cannot be loaded or is not a Firebird 3 client. For local files
+    // (the embedded engine) the first load gives the engine the installation's own configuration root.
+    static ClientLibrary& load(const QString& libraryName, bool forLocalFiles);
 
     Firebird::IMaster* master() const { return master_; }
     Firebird::IProvider* provider() const { return provider_; }

@@ -1,5 +1,7 @@
 #include "driver/SQLConnection.h"
 
+#include "driver/DatabaseError.h"
+
 namespace korvante::driver {
 
 namespace {
@@ -10,12 +12,22 @@ bool sameTarget(const AttachParameters& a, const AttachParameters& b)
            a.password == b.password && a.dialect == b.dialect && a.waitOnLocks == b.waitOnLocks;
 }
 
+quint64 nextTransactionNumber = 0; // numbers never repeat in a process, so none names a later transaction
+
+DatabaseError lostTransaction(const QString& connection)
+{
+    return DatabaseError(QStringLiteral("A transação da conexão %1 foi desfeita antes do fim (a conexão foi fechada "
+                                        "ou perdida). O comando não foi executado.")
+                             .arg(connection));
+}
+
 // Runs in the connection's explicit transaction when the caller names none.
 class JoiningStatement : public PreparedStatement
 {
 public:
-    JoiningStatement(std::unique_ptr<PreparedStatement> statement, std::shared_ptr<Transaction*> transaction)
-        : statement_(std::move(statement)), transaction_(std::move(transaction))
+    JoiningStatement(std::unique_ptr<PreparedStatement> statement, std::shared_ptr<detail::TransactionState> state,
+                     QString connection)
+        : statement_(std::move(statement)), state_(std::move(state)), connection_(std::move(connection))
     {
     }
 
@@ -34,12 +46,16 @@ private:
     {
         if (given)
             return given;
-        Transaction* open = *transaction_;
-        return open && open->active() ? open : nullptr;
+        if (!state_->started)
+            return nullptr;
+        if (!state_->open || !state_->open->active())
+            throw lostTransaction(connection_);
+        return state_->open;
     }
 
     std::unique_ptr<PreparedStatement> statement_;
-    std::shared_ptr<Transaction*> transaction_;
+    std::shared_ptr<detail::TransactionState> state_;
+    QString connection_;
 };
 
 } // namespace
@@ -53,9 +69,30 @@ SQLConnection::~SQLConnection()
 
 void SQLConnection::setTransaction(std::unique_ptr<Transaction> transaction)
 {
-    *transactionCell_ = nullptr;
+    state_->open = nullptr;
     transaction_ = std::move(transaction); // a replaced transaction still open is rolled back
-    *transactionCell_ = transaction_.get();
+    state_->open = transaction_.get();
+}
+
+bool SQLConnection::TransactionLost() const
+{
+    return state_->started && !(transaction_ && transaction_->active());
+}
+
+Transaction* SQLConnection::currentTransaction() const
+{
+    return transaction_ && transaction_->active() ? transaction_.get() : nullptr;
+}
+
+quint64 SQLConnection::TransactionNumber() const
+{
+    return currentTransaction() ? state_->number : 0;
+}
+
+void SQLConnection::refuseLost() const
+{
+    if (TransactionLost())
+        throw lostTransaction(name_);
 }
 
 void SQLConnection::setParam(const QString& name, const QString& value)
@@ -111,10 +148,10 @@ void SQLConnection::setConnected(bool connected)
                 transaction_->rollback();
             } catch (const DatabaseError&) {
                 // Detaching rolls back what the server still holds; the next connect attaches afresh.
-                release();
+                dropAttachment();
             }
         }
-        setTransaction(nullptr);
+        setTransaction(nullptr); // a caller's transaction is now lost, not ended: its statements are refused
         return;
     }
 
@@ -127,10 +164,10 @@ void SQLConnection::setConnected(bool connected)
         try {
             attachment_->ping();
         } catch (const DatabaseError&) {
-            release();
+            dropAttachment();
         }
     } else if (attachment_) {
-        release();
+        dropAttachment();
     }
     if (!attachment_) {
         attachment_ = attach(parameters);
@@ -145,6 +182,14 @@ Attachment& SQLConnection::attachment()
     return *attachment_;
 }
 
+Attachment& SQLConnection::statementAttachment()
+{
+    if (!state_->started)
+        return attachment();
+    refuseLost();
+    return *attachment_; // a live transaction keeps the connection connected
+}
+
 void SQLConnection::trace(const QString& sql) const
 {
     if (OnStatement)
@@ -153,57 +198,106 @@ void SQLConnection::trace(const QString& sql) const
 
 void SQLConnection::ExecuteDirect(const QString& sql)
 {
-    Attachment& target = attachment();
+    Attachment& target = statementAttachment();
     trace(sql);
-    target.execute(sql, InTransaction() ? transaction_.get() : nullptr);
+    target.execute(sql, currentTransaction());
 }
 
 QueryResult SQLConnection::query(const QString& sql)
 {
-    Attachment& target = attachment();
+    Attachment& target = statementAttachment();
     trace(sql);
-    return target.query(sql, InTransaction() ? transaction_.get() : nullptr);
+    return target.query(sql, currentTransaction());
 }
 
 std::unique_ptr<PreparedStatement> SQLConnection::prepare(const QString& sql)
 {
+    Attachment& target = statementAttachment();
     trace(sql);
-    return std::make_unique<JoiningStatement>(attachment().prepare(sql), transactionCell_);
+    return std::make_unique<JoiningStatement>(target.prepare(sql), state_, name_);
+}
+
+void SQLConnection::ExecuteWithin(quint64 transactionNumber, const QString& sql)
+{
+    if (transactionNumber == 0 || transactionNumber != TransactionNumber())
+        throw lostTransaction(name_);
+    ExecuteDirect(sql);
+}
+
+QueryResult SQLConnection::queryWithin(quint64 transactionNumber, const QString& sql)
+{
+    if (transactionNumber == 0 || transactionNumber != TransactionNumber())
+        throw lostTransaction(name_);
+    return query(sql);
 }
 
 void SQLConnection::StartTransaction(const TransactionDesc&)
 {
-    if (InTransaction())
+    if (currentTransaction())
         throw DatabaseError(QStringLiteral("Já existe uma transação ativa na conexão %1.").arg(name_));
+    // A lost one stays pending until the new one has started, so a failed start leaves nothing to autocommit.
     Attachment& target = attachment();
     setTransaction(target.startTransaction());
+    state_->started = true;
+    state_->number = ++nextTransactionNumber;
 }
 
 void SQLConnection::Commit(const TransactionDesc&)
 {
     if (!InTransaction())
         throw DatabaseError(QStringLiteral("Não há transação ativa na conexão %1 para confirmar.").arg(name_));
-    transaction_->commit();
-    setTransaction(nullptr);
+    if (TransactionLost()) {
+        throw DatabaseError(QStringLiteral("A transação da conexão %1 foi desfeita antes da confirmação (a conexão "
+                                           "foi fechada ou perdida). Nada foi gravado.")
+                                .arg(name_));
+    }
+    transaction_->commit(); // a failed commit leaves the transaction open for the caller's rollback
+    endTransaction();
 }
 
 void SQLConnection::Rollback(const TransactionDesc&)
 {
     if (!InTransaction())
         throw DatabaseError(QStringLiteral("Não há transação ativa na conexão %1 para desfazer.").arg(name_));
-    transaction_->rollback();
-    setTransaction(nullptr);
+    if (TransactionLost()) {
+        endTransaction(); // the server already dropped its work
+        return;
+    }
+    try {
+        transaction_->rollback();
+    } catch (const DatabaseError&) {
+        // Detaching rolls back what the server still holds.
+        endTransaction();
+        connected_ = false;
+        dropAttachment();
+        throw;
+    }
+    endTransaction();
 }
 
-bool SQLConnection::InTransaction() const
+void SQLConnection::endTransaction()
 {
-    return transaction_ && transaction_->active();
+    setTransaction(nullptr);
+    state_->started = false;
+}
+
+void SQLConnection::dropAttachment()
+{
+    setTransaction(nullptr);
+    if (attachment_) {
+        try {
+            attachment_->detach();
+        } catch (const DatabaseError&) {
+            // A dead attachment is dropped all the same.
+        }
+        attachment_.reset();
+    }
 }
 
 void SQLConnection::release()
 {
     connected_ = false;
-    setTransaction(nullptr); // rolls back what was left open
+    endTransaction(); // rolls back what was left open
     if (attachment_) {
         try {
             attachment_->detach();

@@ -1,4 +1,6 @@
-#include "driver/FirebirdDriver.h"
+#include "driver/Value.h"
+
+#include "driver/DatabaseError.h"
 #include "platform/Cp1252.h"
 
 #include <QLocale>
@@ -66,11 +68,6 @@ QDateTime wallClock(QDate date, QTime time)
 
 } // namespace
 
-DatabaseError::DatabaseError(const QString& message, int sqlCode)
-    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode)
-{
-}
-
 Value Value::text(QString text)
 {
     Value v;
@@ -118,11 +115,17 @@ Value Value::time(QTime time)
 
 Value Value::timestamp(QDateTime stamp)
 {
-    if (!stamp.isValid())
+    // A local stamp in a gap is invalid, yet its date and time are what was typed or stored.
+    return timestamp(stamp.date(), stamp.time());
+}
+
+Value Value::timestamp(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
         return null();
     Value v;
     v.kind_ = Kind::Timestamp;
-    v.stamp_ = wallClock(stamp.date(), stamp.time());
+    v.stamp_ = wallClock(date, time);
     return v;
 }
 
@@ -275,16 +278,18 @@ QDateTime Value::asTimestamp() const
         return {};
     case Kind::Date:
     case Kind::Timestamp:
-        return QDateTime(stamp_.date(), stamp_.time());
+        return stamp_;
     case Kind::Text: {
-        QDateTime stamp = QDateTime::fromString(text_.trimmed(), Qt::ISODateWithMs);
-        if (!stamp.isValid())
-            stamp = QDateTime::fromString(text_.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        if (!stamp.isValid())
-            stamp = QDateTime::fromString(text_.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!stamp.isValid())
+        // Date and time parsed apart: a parsed QDateTime would be local and void in a daylight-saving gap.
+        const QString text = text_.trimmed();
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        const QString rest = text.mid(10);
+        QTime time = rest.isEmpty() ? QTime(0, 0) : QTime();
+        if (rest.size() > 1 && (rest.front() == u'T' || rest.front() == u' '))
+            time = QTime::fromString(rest.mid(1), Qt::ISODateWithMs);
+        if (!date.isValid() || !time.isValid())
             cannotConvert(*this, QStringLiteral("data e hora"));
-        return stamp;
+        return wallClock(date, time);
     }
     default:
         cannotConvert(*this, QStringLiteral("data e hora"));

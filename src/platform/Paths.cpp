@@ -239,6 +239,11 @@ QString programFolder()
     return result;
 }
 
+QString executableFolder()
+{
+    return QFileInfo(executablePath()).absolutePath();
+}
+
 void setExecutablePathForTesting(const QString& nativeExecutablePath)
 {
     std::lock_guard lock(executableMutex);

@@ -20,6 +20,9 @@ QString windowsPath(const QString& nativePath);
 // The folder of the running executable in Windows form, ending in "\".
 QString programFolder();
 
+// The native folder of the running executable, without a trailing separator.
+QString executableFolder();
+
 // Overrides the executable's native path (tests and tools that act for the installed program).
 void setExecutablePathForTesting(const QString& nativeExecutablePath);
 

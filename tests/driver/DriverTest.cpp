@@ -1,3 +1,4 @@
+#include "driver/Attachment.h"
 #include "driver/FirebirdDriver.h"
 #include "support/ScratchDatabase.h"
 

@@ -2,6 +2,7 @@
 #include "support/ScratchDatabase.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korvante::driver;
@@ -182,8 +183,105 @@ TEST_F(SQLConnectionTest, TransactionMisuseIsRefusedInPortuguese)
     }
     connection.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 'perdida')"));
     connection.Close(); // rolls the open transaction back
+    connection.Rollback();
     EXPECT_FALSE(connection.InTransaction());
     EXPECT_EQ(count(connection), 0);
+}
+
+// A group written in one transaction is all or nothing even when the transaction disappears half-way (the
+// connection closed or tested again): what follows is refused without reconnecting, never committed on its
+// own, and the caller's rollback ends the group.
+TEST_F(SQLConnectionTest, StatementsAfterALostTransactionAreRefusedAndNothingIsCommitted)
+{
+    SQLConnection reader(QStringLiteral("SQLConnection1"));
+    configure(reader);
+    const struct
+    {
+        const char* loss;
+        std::function<void(SQLConnection&)> lose;
+    } losses[] = {
+        {"closed", [](SQLConnection& c) { c.Close(); }},
+        {"tested again",
+         [](SQLConnection& c) {
+             c.Close();
+             c.Open();
+             c.Close();
+         }},
+        {"tested and left connected",
+         [](SQLConnection& c) {
+             c.Close();
+             c.Open();
+         }},
+    };
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.loss);
+        SQLConnection writer(QStringLiteral("SQLConnection_Transacao"));
+        configure(writer);
+        writer.StartTransaction();
+        const quint64 number = writer.TransactionNumber();
+        auto insert = writer.prepare(QStringLiteral("INSERT INTO T VALUES (?, 'preparada')"));
+        writer.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 'primeira')"));
+        loss.lose(writer);
+        const int connectsBefore = beforeConnects;
+
+        EXPECT_TRUE(writer.InTransaction());
+        EXPECT_TRUE(writer.TransactionLost());
+        EXPECT_EQ(writer.TransactionNumber(), 0u);
+        try {
+            writer.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (2, 'segunda')"));
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("A transação da conexão SQLConnection_Transacao foi desfeita "
+                                                      "antes do fim (a conexão foi fechada ou perdida). O comando não "
+                                                      "foi executado."));
+        }
+        EXPECT_THROW(insert->execute({Value::integer(3)}), DatabaseError);
+        EXPECT_THROW(writer.query(QStringLiteral("SELECT COUNT(*) FROM T")), DatabaseError);
+        EXPECT_THROW(writer.ExecuteWithin(number, QStringLiteral("INSERT INTO T VALUES (4, 'quarta')")), DatabaseError);
+        EXPECT_THROW(writer.Commit(), DatabaseError);
+        EXPECT_EQ(beforeConnects, connectsBefore) << "reconnected";
+        EXPECT_EQ(count(reader), 0);
+
+        writer.Rollback(); // the caller's rollback after the report
+        EXPECT_FALSE(writer.InTransaction());
+        EXPECT_EQ(count(writer), 0);
+    }
+}
+
+// A new transaction that cannot start leaves the lost one pending: nothing runs on its own meanwhile.
+TEST_F(SQLConnectionTest, AFailedStartAfterALostTransactionStillRefusesStatements)
+{
+    SQLConnection writer(QStringLiteral("SQLConnection_Transacao"));
+    configure(writer);
+    writer.StartTransaction();
+    writer.Close();
+    configure(writer, QStringLiteral("Nada")); // the database cannot be reached now
+    EXPECT_THROW(writer.StartTransaction(), DatabaseError);
+    configure(writer);
+    EXPECT_THROW(writer.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES (1, 'solta')")), DatabaseError);
+    writer.Rollback();
+    EXPECT_EQ(count(writer), 0);
+}
+
+// The statement builder's check: a statement runs only inside the transaction it was given, not in a later
+// one nor without any.
+TEST_F(SQLConnectionTest, StatementsWithinAGivenTransactionRunOnlyThere)
+{
+    SQLConnection writer(QStringLiteral("SQLConnection_Transacao"));
+    configure(writer);
+    EXPECT_EQ(writer.TransactionNumber(), 0u);
+    EXPECT_THROW(writer.ExecuteWithin(0, QStringLiteral("INSERT INTO T VALUES (1, 'sem')")), DatabaseError);
+
+    writer.StartTransaction();
+    const quint64 given = writer.TransactionNumber();
+    writer.ExecuteWithin(given, QStringLiteral("INSERT INTO T VALUES (1, 'dentro')"));
+    EXPECT_EQ(writer.queryWithin(given, QStringLiteral("SELECT COUNT(*) FROM T")).rows[0][0].unscaled(), 1);
+    writer.Close();
+    writer.StartTransaction(); // a new transaction replaces the lost one
+    EXPECT_NE(writer.TransactionNumber(), given);
+    EXPECT_THROW(writer.ExecuteWithin(given, QStringLiteral("INSERT INTO T VALUES (2, 'outra')")), DatabaseError);
+    writer.Commit();
+    EXPECT_EQ(count(writer), 0);
 }
 
 TEST_F(SQLConnectionTest, AFailedConnectLeavesTheConnectionDisconnected)
@@ -196,3 +294,63 @@ TEST_F(SQLConnectionTest, AFailedConnectLeavesTheConnectionDisconnected)
 }
 
 } // namespace
+
+#ifndef _WIN32
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A server on loopback that takes connections and never says a word.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 8) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socket_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// Testing whether the database can be reached takes seconds, not the minutes the client would wait by itself.
+TEST(ReachabilityTest, AServerThatNeverAnswersIsUnreachableWithinSeconds)
+{
+    ScratchDatabase scratch;
+    SilentServer server;
+    SQLConnection connection(QStringLiteral("SQLConnection1"));
+    connection.setParam(QStringLiteral("DataBase"),
+                        QStringLiteral("127.0.0.1/%1:C:\\korvante\\Dados\\KORVANTE.BD").arg(server.port()));
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    connection.setParam(QStringLiteral("PassWord"), QStringLiteral("pinecrest"));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        connection.Open();
+        ADD_FAILURE() << "connected";
+    } catch (const DatabaseError& error) {
+        EXPECT_FALSE(error.message().isEmpty());
+    }
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_FALSE(connection.Connected());
+}
+
+} // namespace
+#endif

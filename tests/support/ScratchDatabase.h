@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/FirebirdDriver.h"
+#include "driver/Attachment.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

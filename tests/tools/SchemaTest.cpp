@@ -1,6 +1,6 @@
 #include "data/Schema.h"
 
-#include "driver/FirebirdDriver.h"
+#include "driver/Attachment.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,5 @@
 #include "data/Credential.h"
+#include "driver/Attachment.h"
 #include "driver/FirebirdDriver.h"
 #include "platform/InstallationLock.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/dataset/DataSetError.h"
-#include "driver/FirebirdDriver.h"
+#include "driver/Value.h"
 
 #include <QDateTime>
 #include <QString>

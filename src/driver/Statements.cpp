@@ -1,0 +1,216 @@
+#include "driver/Statements.h"
+
+#include "driver/DatabaseError.h"
+
+#include <algorithm>
+
+namespace korvante::driver::detail {
+
+using Firebird::FbException;
+using Firebird::IAttachment;
+using Firebird::IMessageMetadata;
+using Firebird::IResultSet;
+using Firebird::IStatement;
+using Firebird::ITransaction;
+using Firebird::ThrowStatusWrapper;
+
+namespace {
+
+std::vector<unsigned char> transactionParameters(bool write, bool wait)
+{
+    return {isc_tpb_version3, static_cast<unsigned char>(write ? isc_tpb_write : isc_tpb_read), isc_tpb_read_committed,
+            isc_tpb_rec_version, static_cast<unsigned char>(wait ? isc_tpb_wait : isc_tpb_nowait)};
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    try {
+        detach();
+    } catch (const DatabaseError&) {
+    }
+}
+
+ITransaction* Connection::start(ThrowStatusWrapper* status, bool write) const
+{
+    const auto tpb = transactionParameters(write, waitOnLocks);
+    return attachment->startTransaction(status, unsigned(tpb.size()), tpb.data());
+}
+
+void Connection::ensureAttached() const
+{
+    if (!attachment)
+        throw DatabaseError(QStringLiteral("A conexão com o banco de dados foi encerrada."));
+}
+
+void Connection::detach()
+{
+    if (!attachment)
+        return;
+    for (ITransaction** transaction : std::vector(openTransactions)) {
+        if (*transaction) {
+            Status status(*library);
+            try {
+                (*transaction)->rollback(status.get());
+            } catch (const FbException&) {
+                (*transaction)->release();
+            }
+            *transaction = nullptr;
+        }
+    }
+    openTransactions.clear();
+    IAttachment* detaching = std::exchange(attachment, nullptr);
+    throwOnError(*library, [&] {
+        Status status(*library);
+        try {
+            detaching->detach(status.get());
+        } catch (const FbException&) {
+            detaching->release();
+            throw;
+        }
+    });
+}
+
+void Connection::abandon()
+{
+    for (ITransaction** transaction : openTransactions)
+        *transaction = nullptr;
+    openTransactions.clear();
+    attachment = nullptr;
+    abandoned = true;
+}
+
+FbTransaction::FbTransaction(std::shared_ptr<Connection> connection, ITransaction* transaction)
+    : connection_(std::move(connection)), transaction_(transaction)
+{
+    connection_->openTransactions.push_back(&transaction_);
+}
+
+FbTransaction::~FbTransaction()
+{
+    if (transaction_) {
+        try {
+            rollback();
+        } catch (const DatabaseError&) {
+        }
+    }
+    if (transaction_)
+        transaction_->release();
+    forget();
+}
+
+ITransaction* FbTransaction::native(const Connection& connection) const
+{
+    if (connection_.get() != &connection)
+        throw DatabaseError(QStringLiteral("A transação pertence a outra conexão."));
+    if (!transaction_)
+        throw DatabaseError(QStringLiteral("A transação não está ativa."));
+    return transaction_;
+}
+
+void FbTransaction::finish(bool commit)
+{
+    if (!transaction_)
+        throw DatabaseError(QStringLiteral("A transação não está ativa."));
+    throwOnError(*connection_->library, [&] {
+        Status status(*connection_->library);
+        if (commit)
+            transaction_->commit(status.get());
+        else
+            transaction_->rollback(status.get());
+    });
+    transaction_ = nullptr; // a finished transaction releases itself
+    forget();
+}
+
+void FbTransaction::forget()
+{
+    auto& open = connection_->openTransactions;
+    open.erase(std::remove(open.begin(), open.end(), &transaction_), open.end());
+}
+
+ITransaction* nativeTransaction(Transaction* transaction, const Connection& connection)
+{
+    auto* own = dynamic_cast<FbTransaction*>(transaction);
+    if (!own)
+        throw DatabaseError(QStringLiteral("A transação não pertence a esta conexão."));
+    return own->native(connection);
+}
+
+QueryResult collect(ThrowStatusWrapper* status, IAttachment* attachment, IStatement* statement,
+                    ITransaction* transaction, IMessageMetadata* inMetadata, void* inBuffer)
+{
+    Ref<IMessageMetadata> outMetadata(statement->getOutputMetadata(status));
+    Output output(status, outMetadata.get());
+    QueryResult result;
+    result.columns = output.columns();
+    if (statement->getFlags(status) & IStatement::FLAG_HAS_CURSOR) {
+        Ref<IResultSet> cursor(statement->openCursor(status, transaction, inMetadata, inBuffer, outMetadata.get(), 0));
+        while (cursor->fetchNext(status, output.buffer()) == Firebird::IStatus::RESULT_OK)
+            result.rows.push_back(output.row(status, attachment, transaction));
+        cursor->close(status);
+        cursor.take();
+    } else {
+        const bool hasOutput = !result.columns.empty();
+        statement->execute(status, transaction, inMetadata, inBuffer, hasOutput ? outMetadata.get() : nullptr,
+                           hasOutput ? output.buffer() : nullptr);
+        if (hasOutput)
+            result.rows.push_back(output.row(status, attachment, transaction));
+    }
+    return result;
+}
+
+FbPreparedStatement::FbPreparedStatement(std::shared_ptr<Connection> connection, IStatement* statement)
+    : connection_(std::move(connection)), statement_(statement)
+{
+}
+
+FbPreparedStatement::~FbPreparedStatement()
+{
+    input_.reset();
+    if (connection_->abandoned)
+        return; // releasing it would talk to the server that no longer answers
+    if (connection_->attachment) {
+        Status status(*connection_->library);
+        try {
+            statement_->free(status.get());
+            return;
+        } catch (const FbException&) {
+        }
+    }
+    statement_->release();
+}
+
+void FbPreparedStatement::execute(const std::vector<Value>& parameters, Transaction* transaction)
+{
+    run(parameters, transaction);
+}
+
+QueryResult FbPreparedStatement::query(const std::vector<Value>& parameters, Transaction* transaction)
+{
+    return run(parameters, transaction);
+}
+
+QueryResult FbPreparedStatement::run(const std::vector<Value>& parameters, Transaction* transaction)
+{
+    connection_->ensureAttached();
+    const ClientLibrary& library = *connection_->library;
+    return throwOnError(library, [&] {
+        Status status(library);
+        if (!input_) {
+            Ref<IMessageMetadata> declared(statement_->getInputMetadata(status.get()));
+            input_ = std::make_unique<Input>(status.get(), declared.get());
+            declared_.reset(declared.take());
+        }
+        const bool write = !(statement_->getFlags(status.get()) & IStatement::FLAG_HAS_CURSOR) ||
+                           statement_->getType(status.get()) != isc_info_sql_stmt_select;
+        return inTransaction(status.get(), *connection_, transaction, write, [&](ITransaction* native) {
+            input_->bind(status.get(), connection_->attachment, native, parameters);
+            return collect(status.get(), connection_->attachment, statement_, native, input_->metadata(),
+                           input_->buffer());
+        });
+    });
+}
+
+} // namespace korvante::driver::detail
