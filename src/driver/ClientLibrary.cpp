@@ -292,9 +292,11 @@ void writeFirebirdRoot(const QString& nativeFolder)
         const QString link = nativeFolder + u'/' + entry;
         const QString fresh = link + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
         QFile::remove(fresh);
+        // Only links this function made are replaced: a real folder or file there is someone else's.
         const QFileInfo existing(link);
-        if (existing.isDir() && !existing.isSymLink())
-            QDir(link).removeRecursively();
+        if (existing.exists() && !existing.isSymLink())
+            throw DatabaseError(QStringLiteral("\"%1\" não foi criado por este programa e não será substituído.")
+                                    .arg(QDir::toNativeSeparators(link)));
         std::error_code error;
         if (!QFile::link(target, fresh) || (std::filesystem::rename(QFile::encodeName(fresh).toStdString(),
                                                                     QFile::encodeName(link).toStdString(), error),
@@ -305,10 +307,16 @@ void writeFirebirdRoot(const QString& nativeFolder)
     }
 
     const QString confPath = nativeFolder + QStringLiteral("/firebird.conf");
+    const QByteArray header = "# Several processes of this installation open the same database files.\n";
+    QFile current(confPath);
+    if (current.exists() && (!current.open(QIODevice::ReadOnly) || current.readLine() != header))
+        throw DatabaseError(QStringLiteral("\"%1\" não foi criado por este programa e não será substituído.")
+                                .arg(QDir::toNativeSeparators(confPath)));
+    current.close();
     QSaveFile conf(confPath);
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Text))
         throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
-    conf.write("# Several processes of this installation open the same database files.\n");
+    conf.write(header);
     conf.write(settings.join(u'\n').toUtf8() + '\n');
     if (!conf.commit())
         throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));

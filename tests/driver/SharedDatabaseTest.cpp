@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace korvante::driver;
 using korvante::test::ScratchDatabase;
 
@@ -29,6 +31,45 @@ TEST(SharedDatabaseChild, WritesARow)
     auto db = attach(parameters);
     db->execute(QStringLiteral("INSERT INTO T VALUES (2, 'filho')"));
     EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) FROM T")).rows[0][0].unscaled(), 2);
+}
+
+// A root holding what someone else put there is refused whole, and what was there stays.
+TEST(SharedDatabase, TheRootNeverReplacesWhatItDidNotMake)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> plant;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"a real lib folder",
+         [](const QString& folder) {
+             QDir().mkpath(folder + QStringLiteral("/lib"));
+             QFile file(folder + QStringLiteral("/lib/libfbclient.so"));
+             file.open(QIODevice::WriteOnly);
+             file.write("theirs");
+         },
+         "lib/libfbclient.so"},
+        {"another firebird.conf",
+         [](const QString& folder) {
+             QDir().mkpath(folder);
+             QFile file(folder + QStringLiteral("/firebird.conf"));
+             file.open(QIODevice::WriteOnly);
+             file.write("theirs");
+         },
+         "firebird.conf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root(QStringLiteral("/tmp/kvr-XXXXXX"));
+        const QString folder = root.path() + QStringLiteral("/firebird");
+        c.plant(folder);
+        EXPECT_THROW(writeFirebirdRoot(folder), DatabaseError);
+        QFile kept(folder + u'/' + QLatin1String(c.kept));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("theirs"));
+    }
 }
 
 TEST(SharedDatabase, TwoProcessesWorkOnOneEmbeddedDatabase)
