@@ -7,12 +7,8 @@
 #include "platform/ProgramExit.h"
 #include "session/Session.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QProxyStyle>
-#include <QPushButton>
 #include <QTimer>
 
 namespace korvante::app {
@@ -52,7 +48,11 @@ FormulaProgram::FormulaProgram(data::TDM& dm, data::TDM2& dm2)
     shell_.startup.FormCreate();
 }
 
-FormulaProgram::~FormulaProgram() = default;
+FormulaProgram::~FormulaProgram()
+{
+    // No handler may run while the behaviour it calls is going away with the window.
+    delete handlers_;
+}
 
 int runProgram(int argc, char** argv)
 {

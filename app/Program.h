@@ -30,7 +30,7 @@ public:
 
 private:
     std::unique_ptr<catalogue::TFormFormulas> window_;
-    controls::Handlers* handlers_; // owned by the window
+    controls::Handlers* handlers_; // a child of the window, deleted first
     shell::Shell shell_;
     catalogue::Catalogue catalogue_;
 };
