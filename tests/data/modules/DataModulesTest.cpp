@@ -92,10 +92,15 @@ TEST_F(DataModulesTest, TheSearchListShowsItemsAndRefusesRowsFromItsGrid)
     dm->CDS_Formulas2.Next();
     EXPECT_EQ(label219, u"Componentes da Fórmula \"Sem Itens\""_qs);
 
+    // An insertion started from the grid is cancelled inside AfterInsert; the last row is current again and
+    // shows its items.
     gridHasFocus = true;
+    label219.clear();
     dm->CDS_Formulas2.Append();
     EXPECT_EQ(dm->CDS_Formulas2.State(), DataSetState::Browse);
     EXPECT_EQ(dm->CDS_Formulas2.RecordCount(), 2);
+    EXPECT_EQ(dm->CDS_Formulas2.FieldByName(u"FORMULA"_qs).AsString(), u"Sem Itens"_qs);
+    EXPECT_EQ(label219, u"Componentes da Fórmula \"Sem Itens\""_qs);
 
     gridHasFocus = false;
     dm->CDS_Formulas2.Append();
@@ -139,4 +144,42 @@ TEST_F(DataModulesTest, OrderRowsAreWrittenThroughAtEveryPostAndDelete)
     m.SQLQuery1.SetSQL(u"select count(*) from PEDIFORM"_qs);
     m.SQLQuery1.Open();
     EXPECT_EQ(m.SQLQuery1.Fields(0).AsInteger(), 0);
+}
+
+// The order items' own handlers: every Post and Delete writes through and re-reads, inside the operation.
+TEST_F(DataModulesTest, OrderItemsAreWrittenThroughInsidePostAppendAndDelete)
+{
+    driver::SQLConnection other(u"Outra"_qs);
+    korvante::test::DataSetDatabase::configure(other, korvante::test::DataSetDatabase::temporary);
+    const auto stored = [&](const QString& sql) { return other.query(sql).rows.at(0).at(0); };
+    const auto append = [](ClientDataSet& ds, const QStringList& values) {
+        ds.Append();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            ds.Fields(int(i)).SetAsString(values[i]);
+    };
+
+    ClientDataSet& ds = dm2->COMPEDID;
+    ds.Open();
+    append(ds, {u"01"_qs, u"7"_qs, u"1"_qs, u"LACTOSE"_qs, u"2,5"_qs});
+    // The next Append posts the row above, and so writes it, before adding its own.
+    append(ds, {u"01"_qs, u"7"_qs, u"1"_qs, u"UREIA"_qs});
+    EXPECT_EQ(stored(u"select count(*) from COMPEDID"_qs).unscaled(), 1);
+    ds.FieldByName(u"COMPONENTEDIG"_qs).SetAsString(QString(60, u'u'));
+    EXPECT_EQ(ds.FieldByName(u"COMPONENTEDIG"_qs).AsString(), QString(40, u'u'));
+    ds.Post();
+    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(stored(u"select sum(QDE) from COMPEDID"_qs).asDouble(), 2.5);
+
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(stored(u"select count(*) from COMPEDID"_qs).unscaled(), 1);
+    EXPECT_EQ(ds.RecordCount(), 1);
+
+    // A duplicate is refused by the database: the Refresh that follows fails and the caller of Post hears it.
+    append(ds, {u"01"_qs, u"7"_qs, u"1"_qs, u"UREIA"_qs});
+    EXPECT_THROW(ds.Post(), DataSetError);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    other.release();
 }
