@@ -1,3 +1,4 @@
+#include "data/StatementBuilder.h"
 #include "support/ModulesFixture.h"
 
 using namespace korvante;
@@ -65,7 +66,7 @@ TEST_F(DataModulesTest, MovingThroughFormulasReloadsTheirItemsAndCaption)
 TEST_F(DataModulesTest, AFailedReloadLeavesTheItemsClosed)
 {
     // An empty code makes the statement invalid: no message, the list stays closed.
-    dm->SQLDS_Formulas.SetCommandText(u"select CODIGOFORM, FORMULA from FORMULAS where CODIGOFORM = 1"_qs);
+    dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS where CODIGOFORM = 1"_qs);
     dm->Formulas.Open();
     ASSERT_TRUE(dm->CompForm.Active());
     dm->Formulas.Edit();
@@ -182,4 +183,81 @@ TEST_F(DataModulesTest, OrderItemsAreWrittenThroughInsidePostAppendAndDelete)
     EXPECT_THROW(ds.Post(), DataSetError);
     EXPECT_EQ(ds.ChangeCount(), 1);
     other.release();
+}
+
+// Every dataset with a fixed statement has its typed fields before it is ever opened, read as empty.
+TEST_F(DataModulesTest, FixedDatasetsHaveTheirFieldsFromTheStart)
+{
+    struct Case
+    {
+        ClientDataSet* dataSet;
+        int count;
+        const char* field;
+        FieldType type;
+        int size;
+        int scale;
+        bool required;
+        bool key;
+    };
+    const Case cases[] = {
+        {&dm->Formulas, 17, "CODIGOFORM", FieldType::Integer, 0, 0, true, true},
+        {&dm->Formulas, 17, "PRECO", FieldType::FmtBCD, 0, 6, false, false},
+        {&dm->Formulas, 17, "OBSERVACAO", FieldType::String, 240, 0, false, false},
+        {&dm->Formulas, 17, "ROTULO", FieldType::Memo, 0, 0, false, false},
+        {&dm->CompForm, 10, "COMPONENTE", FieldType::String, 60, 0, false, false},
+        {&dm->CompForm, 10, "DATAHORA", FieldType::DateTime, 0, 0, false, false},
+        {&dm->USO, 1, "USO", FieldType::String, 12, 0, false, false},
+        {&dm->Usuarios, 9, "USUARIO", FieldType::String, 30, 0, true, true},
+        {&dm->Estacoes, 19, "CNPJ", FieldType::String, 14, 0, false, false},
+        {&dm->FormaFar, 10, "CUSTOFIXO", FieldType::FmtBCD, 0, 2, false, false},
+        {&dm2->PEDIFORM, 54, "NFORMULA", FieldType::Integer, 0, 0, true, true},
+        {&dm2->PEDIFORM, 54, "PRONTO", FieldType::FixedChar, 1, 0, false, false},
+        {&dm2->COMPEDID, 37, "QDE", FieldType::Float, 0, 0, false, false},
+        {&dm2->COMPEDID, 37, "COMPONENTE", FieldType::String, 40, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_FALSE(c.dataSet->Active());
+        EXPECT_EQ(c.dataSet->FieldCount(), c.count);
+        const Field& field = c.dataSet->FieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(field.DataType(), c.type);
+        EXPECT_EQ(field.Size(), c.size);
+        EXPECT_EQ(field.Scale(), c.scale);
+        EXPECT_EQ(field.Required(), c.required);
+        EXPECT_EQ(field.InKey(), c.key);
+        EXPECT_EQ(field.AsString(), QString());
+        EXPECT_TRUE(field.IsNull());
+    }
+    EXPECT_EQ(dm->SQLDS_Formulas.FieldCount(), 17);
+}
+
+// A customer's table may carry columns of its own, in any place: the fixed fields take theirs by name, and
+// nothing is read into or written from a column they do not name.
+TEST_F(DataModulesTest, FixedFieldsTakeTheirColumnsByName)
+{
+    central(u"alter table FORMULAS add EXTRA varchar(10) default 'loja'"_qs);
+    central(u"alter table FORMULAS alter column EXTRA position 2"_qs);
+    central(u"update FORMULAS set EXTRA = 'minha'"_qs);
+
+    dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS where CODIGOFORM = 1"_qs);
+    dm->Formulas.Open();
+    EXPECT_EQ(dm->Formulas.FieldCount(), 17);
+    EXPECT_EQ(dm->Formulas.FindField(u"EXTRA"_qs), nullptr);
+    EXPECT_EQ(dm->Formulas.Fields(1).FieldName(), u"FORMULA"_qs);
+    EXPECT_EQ(dm->Formulas.FieldByName(u"FORMULA"_qs).AsString(), u"Creme Clareador"_qs);
+    EXPECT_EQ(dm->Formulas.FieldByName(u"USO"_qs).AsString(), u"Tópico"_qs);
+
+    ASSERT_TRUE(dm->PrepareTransactionConnection());
+    ASSERT_TRUE(StatementBuilder(*dm).WriteRowsToTable(dm->Formulas, u"Formulas"_qs, dm->SQLConnection1));
+    dm->SQLConnection_Transacao.Commit();
+    EXPECT_FALSE(session().StatementLog->value(0).contains(u"EXTRA"_qs))
+        << session().StatementLog->value(0).toStdString();
+    EXPECT_EQ(centralQuery(u"select EXTRA, FORMULA from FORMULAS where CODIGOFORM = 1"_qs).rows[0][0].asText(),
+              u"minha"_qs);
+
+    // A statement that lacks a fixed field is refused rather than leave the field empty for a later save.
+    dm->Formulas.Close();
+    dm->SQLDS_Formulas.SetCommandText(u"Select CODIGOFORM, FORMULA from FORMULAS"_qs);
+    EXPECT_THROW(dm->Formulas.Open(), DataSetError);
+    EXPECT_FALSE(dm->Formulas.Active());
 }

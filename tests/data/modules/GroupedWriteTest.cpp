@@ -20,7 +20,7 @@ TEST_F(GroupedWriteTest, ARefusedStatementUndoesTheWholeSaveAndIsReported)
     QDir().mkpath(db.drive.drive('D') + QStringLiteral("/k/Interfac01"));
 
     ASSERT_TRUE(dm->PrepareTransactionConnection());
-    dm->SQLDS_Formulas.SetCommandText(u"select CODIGOFORM, FORMULA from FORMULAS"_qs);
+    dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS"_qs);
     dm->Formulas.Open();
     dm->Formulas.Append();
     dm->Formulas.FieldByName(u"CODIGOFORM"_qs).SetAsInteger(9);
@@ -43,7 +43,10 @@ TEST_F(GroupedWriteTest, ARefusedStatementUndoesTheWholeSaveAndIsReported)
     const QString text = QString::fromLatin1(bytes);
     EXPECT_TRUE(text.contains(u"TABELA_QUE_NAO_EXISTE"_qs)) << text.toStdString();
     EXPECT_TRUE(
-        text.endsWith(u"\r\n\r\nINSERT INTO Formulas ( CODIGOFORM, FORMULA) VALUES ( 9, 'Lo\u00e7\u00e3o')\r\n"_qs))
+        text.endsWith(u"\r\n\r\nINSERT INTO Formulas ( CODIGOFORM, FORMULA, USO, PRECO, POSOLOGIA, VOLUMETOTAL, "
+                      u"QDECAPSULAS, UNIDADE, VALIDADE, CODIGO, OBSERVACAO, PROCED_MANIP, PROCED_MANIP2, GRUPO, "
+                      u"FORMAFARMA, ROTULO, DATAHORA) VALUES ( 9, 'Lo\u00e7\u00e3o', '', null, '', null, null, '', '', "
+                      u"'', '', '', '', '', '', '', null)\r\n"_qs))
         << text.toStdString();
     EXPECT_FALSE(bytes.contains("\n\n")) << "every line ends in CR LF";
     EXPECT_TRUE(bytes.contains("'Lo\xe7\xe3o'")) << "Windows-1252 bytes";

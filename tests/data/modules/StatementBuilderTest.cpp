@@ -173,7 +173,7 @@ TEST_F(StatementBuilderTest, WritingTheFormulaLeavesTheItemsOnScreen)
 {
     central(u"insert into FORMULAS (CODIGOFORM, FORMULA) values (7, 'Creme')"_qs);
     central(u"insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP) values (40, 7, 'X')"_qs);
-    dm->SQLDS_Formulas.SetCommandText(u"select CODIGOFORM, FORMULA from FORMULAS"_qs);
+    dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS"_qs);
     dm->Formulas.Open();
     appendItem(41, u"LACTOSE"_qs);
 
