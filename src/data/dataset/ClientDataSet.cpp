@@ -617,8 +617,17 @@ bool ClientDataSet::FindKey(const QStringList& values)
     if (size_t(values.size()) > keys.size())
         fail(QStringLiteral("foram dados mais valores do que campos-chave."));
     std::vector<DV> converted;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        converted.push_back(keys[size_t(i)]->Parse(values[i]));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const Field& key = *keys[size_t(i)];
+        // A text longer than the key holds equals no stored key, though the field would keep its beginning.
+        if (key.IsText() && key.Size() > 0 && values[i].size() > key.Size())
+            return false;
+        try {
+            converted.push_back(key.Parse(values[i]));
+        } catch (const DataSetError&) {
+            return false; // a value the key cannot hold is no key of any row
+        }
+    }
     return FindKey(converted);
 }
 
@@ -632,8 +641,12 @@ bool ClientDataSet::FindKey(const std::vector<DV>& values)
     if (values.size() > keys.size())
         fail(QStringLiteral("foram dados mais valores do que campos-chave."));
     std::vector<DV> wanted;
-    for (size_t i = 0; i < values.size(); ++i)
-        wanted.push_back(keys[i]->Convert(values[i]));
+    try {
+        for (size_t i = 0; i < values.size(); ++i)
+            wanted.push_back(keys[i]->Convert(values[i]));
+    } catch (const DataSetError&) {
+        return false; // a value the key cannot hold is no key of any row
+    }
     for (size_t r = 0; r < visible_.size(); ++r) {
         const Row* row = visible_[r];
         if (row->status == RowStatus::Appending)

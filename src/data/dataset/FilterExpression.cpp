@@ -256,9 +256,9 @@ std::optional<int> FilterExpression::compare(const Field& field, const DV& value
             return std::nullopt;
         QDateTime left;
         if (value.kind() == DV::Kind::Date)
-            left = QDateTime(value.asDate(), QTime(0, 0));
+            left = wallClockOf(value);
         else if (value.kind() == DV::Kind::Timestamp)
-            left = value.asTimestamp();
+            left = wallClockOf(value);
         else
             return std::nullopt;
         return order(left, *right);

@@ -261,3 +261,33 @@ TEST_F(DataModulesTest, FixedFieldsTakeTheirColumnsByName)
     EXPECT_THROW(dm->Formulas.Open(), DataSetError);
     EXPECT_FALSE(dm->Formulas.Active());
 }
+
+// A value the key cannot hold is the key of no row: FindKey answers false, as for any unknown key.
+TEST_F(DataModulesTest, FindKeyAnswersFalseForValuesTheKeyCannotHold)
+{
+    central(u"insert into USUARIOS (USUARIO, SENHA) values ('JOSÉ', 'x')"_qs);
+    central(u"insert into USUARIOS (USUARIO, SENHA) values ('%1', 'y')"_qs.arg(QString(30, u'A')));
+    dm->Usuarios.Open();
+    dm2->PEDIFORM.Open();
+    dm2->PEDIFORM.Append();
+    dm2->PEDIFORM.FieldByName(u"ESTACAO"_qs).SetAsString(u"01"_qs);
+    dm2->PEDIFORM.FieldByName(u"NPEDIDO"_qs).SetAsInteger(12);
+    dm2->PEDIFORM.FieldByName(u"NFORMULA"_qs).SetAsInteger(1);
+    dm2->PEDIFORM.Post();
+
+    const std::pair<ClientDataSet*, QStringList> cases[] = {
+        {&dm->Usuarios, {u"JOSÉ\u4e00"_qs}},               // a character outside Windows-1252
+        {&dm->Usuarios, {QString(31, u'A')}},              // longer than the key: its beginning is another user
+        {&dm2->PEDIFORM, {u"01"_qs, u"doze"_qs, u"1"_qs}}, // letters for an integer key
+        {&dm2->PEDIFORM, {u"01"_qs, u"99999999999"_qs}},   // beyond an integer
+    };
+    for (const auto& [dataSet, values] : cases) {
+        SCOPED_TRACE(values.join(u'/').toStdString());
+        dataSet->First();
+        EXPECT_FALSE(dataSet->FindKey(values));
+        EXPECT_EQ(dataSet->RecNo(), 1);
+    }
+    EXPECT_TRUE(dm->Usuarios.FindKey(QStringList{u"JOSÉ"_qs}));
+    EXPECT_EQ(dm->Usuarios.FieldByName(u"SENHA"_qs).AsString(), u"x"_qs);
+    EXPECT_TRUE(dm2->PEDIFORM.FindKey(QStringList{u"01"_qs, u"12"_qs, u"1"_qs}));
+}

@@ -102,13 +102,28 @@ TEST_F(GroupedWriteTest, AReportThatCannotBeWrittenReachesTheCallerAfterTheRollB
     EXPECT_EQ(session().StatementLog->size(), 1);
 }
 
+// Each bound cuts exactly where the suite cut the path: after "Interfac" at 68 characters, after the
+// workstation code at 70.
 TEST(ErrorReportPath, IsBoundedAsTheSuiteBuildsIt)
 {
+    const QString name = u"\\Relatório de Erros.txt"_qs;
+    const struct
+    {
+        QString folder;
+        QString code;
+        QString path;
+    } cases[] = {
+        {u"D:\\k\\"_qs, QString(), u"D:\\k\\Interfac"_qs + name},
+        {u"D:\\k\\"_qs, u"01"_qs, u"D:\\k\\Interfac01"_qs + name},
+        {QString(63, u'x'), u"01"_qs, QString(63, u'x') + u"Inter01"_qs + name},
+        {QString(60, u'x'), u"0123"_qs, QString(60, u'x') + u"Interfac01"_qs + name},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorReportPath(c.folder, c.code), c.path) << c.folder.size() << ' ' << c.code.toStdString();
+
     resetSession();
     session().ProgramFolder = QStringLiteral("D:\\k\\");
-    EXPECT_EQ(ErrorReportPath(), u"D:\\k\\Interfac\\Relatório de Erros.txt"_qs);
-    session().ProgramFolder = QString(59, u'x') + u'\\';
     session().WorkstationCode = QStringLiteral("01");
-    EXPECT_EQ(ErrorReportPath(), (QString(59, u'x') + u"\\Interfac01\\Relatório de Erros.txt"_qs).left(93));
+    EXPECT_EQ(ErrorReportPath(), u"D:\\k\\Interfac01"_qs + name);
     resetSession();
 }
