@@ -45,10 +45,6 @@ bool IsDateTimeText(const QString& text);
 // A text between single quotes, with its quotes doubled, as SQL takes it.
 QString QuotedText(const QString& text);
 
-// The longest text literal the server takes (bytes, that is Windows-1252 characters); the builder refuses a
-// longer value with a message, and a memo bound to a large text can be capped to it.
-inline constexpr int MaxLiteralLength = 65535;
-
 // A key value as a statement compares it: bare when the column holds integers and the value is one, otherwise
 // between quotes with its quotes doubled. `columnType` is the catalog's type name (INTEGER, VARCHAR ...); when
 // empty, the field's own type decides.

@@ -26,6 +26,10 @@ enum class FieldType {
 
 class Field;
 
+// The longest text literal the server takes in a statement (bytes, that is Windows-1252 characters): the
+// statement builder refuses a longer value with a message, and a memo bound to a large text is capped to it.
+inline constexpr int MaxLiteralLength = 65535;
+
 // What a field reads and writes through: the current row (or edit buffer) of its dataset.
 class FieldOwner
 {
