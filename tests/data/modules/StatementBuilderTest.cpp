@@ -154,6 +154,13 @@ TEST_F(StatementBuilderTest, KeyValuesAreQuotedUnlessTheyAreIntegers)
     for (const auto& row : centralQuery(u"select FORMAFARMA, CUSTOFIXO from FORMAFAR order by FORMAFARMA"_qs).rows)
         rows << row[0].asText() + u' ' + row[1].decimalText();
     EXPECT_EQ(rows, (QStringList{u"'A') OR (1=1 9.00"_qs, u"007 7.00"_qs, u"Creme 1.00"_qs, u"Gel 2.00"_qs}));
+
+    // Without the catalog (the queued item deletions), the field's own type decides.
+    appendItem(41, u"LACTOSE"_qs);
+    EXPECT_EQ(KeyLiteral(dm->CompForm.FieldByName(u"CODIGOCF"_qs)), u"41"_qs);
+    EXPECT_EQ(KeyLiteral(dm->CompForm.FieldByName(u"CODIGOCOMP"_qs)), u"'00123'"_qs);
+    ASSERT_TRUE(f.FindKey(QStringList{u"007"_qs}));
+    EXPECT_EQ(KeyLiteral(f.FieldByName(u"FORMAFARMA"_qs)), u"'007'"_qs);
 }
 
 // Floating-point values are written in the shortest form the server reads back as the same double.
