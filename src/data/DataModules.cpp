@@ -1,15 +1,91 @@
 #include "data/DataModules.h"
 
+#include "data/Schema.h"
 #include "platform/Dialogs.h"
 #include "session/Session.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <map>
 
 namespace korvante::data {
 
 namespace {
+
 QString joined(const char* columns)
 {
     return QString::fromLatin1(columns);
 }
+
+FieldType fieldTypeOf(const ColumnDefinition& column)
+{
+    const QString& type = column.type;
+    if (type == u"VARCHAR")
+        return FieldType::String;
+    if (type == u"CHAR")
+        return FieldType::FixedChar;
+    if (type == u"SMALLINT")
+        return FieldType::SmallInt;
+    if (type == u"INTEGER")
+        return FieldType::Integer;
+    if (type == u"BIGINT")
+        return FieldType::LargeInt;
+    if (type == u"NUMERIC" || type == u"DECIMAL")
+        return column.scale > 0 ? FieldType::FmtBCD : FieldType::LargeInt;
+    if (type == u"DOUBLE PRECISION" || type == u"FLOAT")
+        return FieldType::Float;
+    if (type == u"DATE")
+        return FieldType::Date;
+    if (type == u"TIME")
+        return FieldType::Time;
+    if (type == u"TIMESTAMP")
+        return FieldType::DateTime;
+    if (type == u"BLOB SUB_TYPE TEXT")
+        return FieldType::Memo;
+    if (type == u"BLOB")
+        return FieldType::Blob;
+    if (type == u"BOOLEAN")
+        return FieldType::Boolean;
+    throw DataSetError(QStringLiteral("tipo de coluna desconhecido: %1").arg(type));
+}
+
+// The fields of a dataset with a fixed statement, as the schema defines the columns it selects, so that they
+// exist (typed, with their widths and their key and required marks) before the dataset is first opened.
+void defineFields(DataSet& dataSet, Database database, const QString& commandText)
+{
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\s+(.*?)\\s+from\\s+(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static std::map<std::pair<Database, QString>, std::vector<ColumnDefinition>> tables;
+    const auto parts = select.match(commandText);
+    if (!parts.hasMatch())
+        throw DataSetError(QStringLiteral("comando sem colunas fixas: %1").arg(commandText));
+    const QString table = parts.captured(2).toUpper();
+    auto known = tables.find({database, table});
+    if (known == tables.end())
+        known = tables.emplace(std::pair{database, table}, tableDefinition(database, table)).first;
+    for (const QString& name : parts.captured(1).split(u',')) {
+        const QString wanted = name.trimmed().toUpper();
+        const auto column = std::find_if(known->second.begin(), known->second.end(),
+                                         [&](const ColumnDefinition& c) { return c.name == wanted; });
+        if (column == known->second.end())
+            throw DataSetError(QStringLiteral("a coluna %1 não existe na tabela %2.").arg(wanted, table));
+        const FieldType type = fieldTypeOf(*column);
+        const bool text = type == FieldType::String || type == FieldType::FixedChar;
+        Field& field = dataSet.AddField(column->name, type, text ? column->length : 0,
+                                        type == FieldType::FmtBCD ? column->scale : 0);
+        field.SetRequired(column->notNull);
+        field.SetInKey(column->key);
+        field.SetOrigin(table, column->name);
+    }
+}
+
+void defineFields(SQLDataSet& command, ClientDataSet& client, Database database)
+{
+    defineFields(command, database, command.CommandText());
+    defineFields(client, database, command.CommandText());
+}
+
 } // namespace
 
 TDM::TDM()
@@ -32,6 +108,14 @@ TDM::TDM()
                "ESTACOES order by ESTACAO"));
     SQLDS_FormaFar.SetCommandText(joined("select FORMAFARMA, CUSTOFIXO, VALIDADE, USOPADRAO, PRECOMINIMO, "
                                          "CODTRIBUTACAO, FICHATECNICA, ICMSECF, ISS, CST from FORMAFAR"));
+
+    for (auto [command, client] : {std::pair{&SQLDS_Formulas, &Formulas},
+                                   {&SQLDS_CompForm, &CompForm},
+                                   {&SQLDS_USO, &USO},
+                                   {&SQLDS_Usuarios, &Usuarios},
+                                   {&SQLDS_Estacoes, &Estacoes},
+                                   {&SQLDS_FormaFar, &FormaFar}})
+        defineFields(*command, *client, Database::Central);
 
     Formulas.SetKeyFields({QStringLiteral("CODIGOFORM")});
     CompForm.SetKeyFields({QStringLiteral("CODIGOCF")});
@@ -106,6 +190,9 @@ TDM2::TDM2()
                                   QStringLiteral(" from PEDIFORM order by ESTACAO, NPEDIDO, NFORMULA"));
     SQLDS_Compedid.SetCommandText(QStringLiteral("select ") + columns::OrderItemColumns +
                                   QStringLiteral(" from COMPEDID"));
+
+    defineFields(SQLDS_Pediform, PEDIFORM, Database::Temporary);
+    defineFields(SQLDS_Compedid, COMPEDID, Database::Temporary);
 
     PEDIFORM.SetKeyFields({QStringLiteral("ESTACAO"), QStringLiteral("NPEDIDO"), QStringLiteral("NFORMULA")});
     COMPEDID.SetKeyFields({QStringLiteral("ESTACAO"), QStringLiteral("NPEDIDO"), QStringLiteral("NFORMULA"),

@@ -2,6 +2,7 @@
 
 #include "data/Connections.h"
 #include "data/dataset/ClientDataSet.h"
+#include "data/dataset/DataSource.h"
 #include "data/dataset/SQLQuery.h"
 
 #include <QString>

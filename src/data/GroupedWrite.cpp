@@ -29,10 +29,29 @@ QString withCrLf(QString text)
 
 QString ErrorReportPath()
 {
-    const Session& s = session();
-    QString path = (s.ProgramFolder.text() + QStringLiteral("Interfac")).left(68);
-    path = (path + s.WorkstationCode.text()).left(70);
+    return ErrorReportPath(session().ProgramFolder.text(), session().WorkstationCode.text());
+}
+
+QString ErrorReportPath(const QString& programFolder, const QString& workstationCode)
+{
+    QString path = (programFolder + QStringLiteral("Interfac")).left(68);
+    path = (path + workstationCode).left(70);
     return (path + QStringLiteral("\\Relatório de Erros.txt")).left(93);
+}
+
+void RollbackTransactionConnection(TDM& dm)
+{
+    SQLConnection& connection = dm.SQLConnection_Transacao;
+    try {
+        if (connection.InTransaction())
+            connection.Rollback(driver::TransactionDesc{});
+        return;
+    } catch (...) {
+    }
+    try {
+        connection.setConnected(false);
+    } catch (...) {
+    }
 }
 
 bool CommitPendingStatements(TDM& dm)

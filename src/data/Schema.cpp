@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace korvante::data {
@@ -17,6 +18,26 @@ QString stripComment(const QString& line)
             return line.left(i);
     }
     return line;
+}
+
+// The items of a parenthesised list, split at the commas outside inner parentheses.
+QStringList topLevelItems(const QString& list)
+{
+    QStringList items;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] == u'(')
+            ++depth;
+        else if (list[i] == u')')
+            --depth;
+        else if (list[i] == u',' && depth == 0) {
+            items << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    items << list.mid(start).trimmed();
+    return items;
 }
 
 } // namespace
@@ -55,6 +76,50 @@ QStringList schemaStatements(Database which)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("schema script missing from the resources: " + resource.toStdString());
     return splitStatements(QString::fromUtf8(file.readAll()));
+}
+
+std::vector<ColumnDefinition> tableDefinition(Database which, const QString& table)
+{
+    static const QRegularExpression header(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)\\s*\\("),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(
+        QStringLiteral("^(\\w+)\\s+(DOUBLE\\s+PRECISION|BLOB\\s+SUB_TYPE\\s+TEXT|\\w+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*("
+                       "\\d+)\\s*)?\\))?(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression primaryKey(QStringLiteral("PRIMARY\\s+KEY\\s*\\(([^)]*)\\)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    std::vector<ColumnDefinition> columns;
+    for (const QString& statement : schemaStatements(which)) {
+        const auto found = header.match(statement);
+        if (!found.hasMatch() || found.captured(1).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype open = found.capturedEnd(0);
+        const qsizetype close = statement.lastIndexOf(u')');
+        QStringList keys;
+        for (const QString& item : topLevelItems(statement.mid(open, close - open))) {
+            if (item.startsWith(QStringLiteral("CONSTRAINT"), Qt::CaseInsensitive)) {
+                if (const auto key = primaryKey.match(item); key.hasMatch()) {
+                    for (const QString& name : key.captured(1).split(u','))
+                        keys << name.trimmed().toUpper();
+                }
+                continue;
+            }
+            const auto parts = column.match(item);
+            if (!parts.hasMatch())
+                continue;
+            ColumnDefinition definition;
+            definition.name = parts.captured(1).toUpper();
+            definition.type = parts.captured(2).toUpper().simplified();
+            definition.length = parts.captured(3).toInt();
+            definition.scale = parts.captured(4).toInt();
+            definition.notNull = parts.captured(5).contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive);
+            columns.push_back(definition);
+        }
+        for (ColumnDefinition& definition : columns)
+            definition.key = keys.contains(definition.name);
+        break;
+    }
+    return columns;
 }
 
 } // namespace korvante::data

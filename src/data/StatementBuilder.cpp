@@ -5,8 +5,14 @@
 #include "platform/Dialogs.h"
 #include "session/Session.h"
 
+#include <QtNumeric>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace korvante::data {
 
@@ -36,7 +42,7 @@ std::optional<QDateTime> parseDateTimeText(const QString& text)
     if (auto stamp = settings.parseDateTime(text))
         return stamp;
     if (auto time = settings.parseTime(text))
-        return QDateTime(QDate(1899, 12, 30), *time);
+        return wallClock(QDate(1899, 12, 30), *time);
     return std::nullopt;
 }
 
@@ -55,14 +61,142 @@ QString DateTimeLiteral(const Field& field, const QString& type)
     return QLatin1Char('\'') + stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QLatin1Char('\'');
 }
 
-// The field text with a point as decimal separator: the server reads it as the same number.
-QString NumericLiteral(const QString& text)
+// Refuses a value the statement could not carry: the user is told why, and the row is not written.
+class RefusedValue : public std::runtime_error
 {
-    QString literal = text.trimmed();
-    const QChar separator = RegionalSettings::current().decimalSeparator;
-    if (separator != QLatin1Char('.'))
-        literal.replace(separator, QLatin1Char('.'));
-    return literal;
+public:
+    RefusedValue() : std::runtime_error("refused value") {}
+};
+
+[[noreturn]] void refuseValue(const QString& message)
+{
+    platform::dialogs().message(message);
+    throw RefusedValue();
+}
+
+// Powers of ten as the server scales an exact number into a double (its own table, product of two parts).
+double serverPowerOfTen(int exponent)
+{
+    static const double upper[] = {1e0, 1e32, 1e64, 1e96, 1e128, 1e160, 1e192, 1e224, 1e256, 1e288};
+    static const double lower[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                   1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+                                   1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
+    double result = upper[exponent >> 5];
+    if (exponent & 31)
+        result *= lower[exponent & 31];
+    return result;
+}
+
+// An exact decimal in plain notation with a point, trailing zeros dropped: 12.5, 0, 7.
+QString decimalLiteral(qint64 unscaled, int scale)
+{
+    RegionalSettings point;
+    point.decimalSeparator = u'.';
+    return point.formatDecimal(unscaled, scale);
+}
+
+// The unscaled digits with exactly `scale` of them after the point: the server's scale, and so the double it
+// computes, follows the digits as written.
+QString exactLiteral(qint64 unscaled, int scale)
+{
+    const bool negative = unscaled < 0;
+    QString digits = QString::number(negative ? quint64(0) - quint64(unscaled) : quint64(unscaled));
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits.prepend(QString(scale - digits.size() + 1, u'0'));
+        digits.insert(digits.size() - scale, u'.');
+    }
+    return negative ? u'-' + digits : digits;
+}
+
+// The server reads a number literal as an exact one (digits fitting 64 bits, the point giving the scale) and
+// converts it to a double by dividing by a power of ten, so the shortest decimal of a double does not always
+// come back as the same double. The first of the shortest candidates that does is taken.
+constexpr int MaximumScale = 31;
+
+std::optional<QString> doubleLiteral(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (value == 0)
+        return QStringLiteral("0");
+    const auto readBack = [](qint64 unscaled, int scale) {
+        const double number = double(unscaled);
+        return scale > 0 ? number / serverPowerOfTen(scale) : number;
+    };
+    // digits * 10^-scale for a count of significant digits; false when it cannot be an exact literal.
+    const auto candidate = [&](int digits, qint64* unscaled, int* scale) {
+        char buffer[64];
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+        const std::string text(buffer, written.ptr);
+        const auto e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+        const int exponent = std::stoi(text.substr(e + 1));
+        int places = digits - 1 - exponent;
+        if (places > MaximumScale)
+            return false;
+        if (places < 0) {
+            mantissa.append(size_t(-places), '0');
+            places = 0;
+        }
+        bool ok = false;
+        const qint64 number = QByteArray::fromStdString(mantissa).toLongLong(&ok);
+        if (!ok)
+            return false;
+        *unscaled = number;
+        *scale = places;
+        return true;
+    };
+    for (int digits = 1; digits <= 17; ++digits) {
+        qint64 unscaled = 0;
+        int scale = 0;
+        if (candidate(digits, &unscaled, &scale) && readBack(unscaled, scale) == value)
+            return exactLiteral(unscaled, scale);
+    }
+    // Beyond the shortest forms: the neighbours of the longer ones.
+    for (int digits = 17; digits <= 19; ++digits) {
+        qint64 unscaled = 0;
+        int scale = 0;
+        if (!candidate(digits, &unscaled, &scale))
+            continue;
+        for (qint64 step = 1; step <= 64; ++step) {
+            for (const qint64 near : {unscaled - step, unscaled + step}) {
+                if (readBack(near, scale) == value)
+                    return exactLiteral(near, scale);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The literal of a number field, exact for integers and decimals and read back as the same double for
+// floating-point values.
+QString NumericLiteral(const Field& field, const QString& text)
+{
+    const driver::Value& value = field.Value();
+    if (value.kind() == driver::Value::Kind::Integer)
+        return decimalLiteral(value.unscaled(), value.scale());
+    const double number = value.kind() == driver::Value::Kind::Double
+                              ? value.asDouble()
+                              : RegionalSettings::current().parseFloat(text).value_or(qQNaN());
+    if (const auto literal = doubleLiteral(number))
+        return *literal;
+    refuseValue(
+        QStringLiteral("O valor %1 do campo %2 não pode ser gravado no banco de dados.").arg(text, field.FieldName()));
+}
+
+// A text literal within what the server takes (its limit counts the text itself, Windows-1252 bytes).
+QString TextLiteral(const Field& field, const QString& text)
+{
+    if (text.size() > MaxLiteralLength)
+        refuseValue(QStringLiteral("O texto do campo %1 tem %2 caracteres, mais do que os %3 que podem ser gravados "
+                                   "de uma vez no banco de dados.")
+                        .arg(field.FieldName())
+                        .arg(text.size())
+                        .arg(MaxLiteralLength));
+    return QuotedText(text);
 }
 
 QString ValueText(const Field& field, const QString& type)
@@ -79,14 +213,18 @@ QString ValueText(const Field& field, const QString& type)
     if (dateTypes.contains(type)) {
         value = IsDateTimeText(text) ? DateTimeLiteral(field, type) : QStringLiteral("null");
     } else if (textTypes.contains(type)) {
-        value = QuotedText(text);
+        value = TextLiteral(field, text);
     } else if (numberTypes.contains(type)) {
         if (text.isEmpty() && field.FieldName() != QStringLiteral("CODIGOFORM"))
             value = QStringLiteral("null");
         else if (IsFloatText(text))
-            value = NumericLiteral(text);
+            value = NumericLiteral(field, text);
     }
-    return value.isEmpty() ? text : value;
+    if (!value.isEmpty() || text.isEmpty())
+        return value;
+    // A text that is no value of its column still goes between quotes: the server refuses it instead of
+    // reading it as part of the statement.
+    return TextLiteral(field, text);
 }
 
 struct ColumnInfo
@@ -100,6 +238,25 @@ struct ColumnInfo
 QString QuotedText(const QString& text)
 {
     return QLatin1Char('\'') + literalText(text) + QLatin1Char('\'');
+}
+
+QString KeyLiteral(const Field& field, const QString& columnType)
+{
+    static const QStringList integerTypes = {QStringLiteral("SMALLINT"), QStringLiteral("INTEGER"),
+                                             QStringLiteral("INT64"), QStringLiteral("QUAD")};
+    const bool integerColumn = columnType.isEmpty() ? field.DataType() == FieldType::SmallInt ||
+                                                          field.DataType() == FieldType::Integer ||
+                                                          field.DataType() == FieldType::LargeInt
+                                                    : integerTypes.contains(columnType);
+    const QString text = field.AsString();
+    if (integerColumn) {
+        if (const auto number = RegionalSettings::current().parseInteger(text))
+            return QString::number(*number);
+    }
+    if (text.size() > MaxLiteralLength)
+        throw DataSetError(
+            QStringLiteral("O valor do campo %1 é longo demais para localizar o registro.").arg(field.FieldName()));
+    return QuotedText(text);
 }
 
 bool IsFloatText(const QString& text)
@@ -186,8 +343,10 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
     const QString catalog = CatalogStatement(table);
     SQLQuery existence(QString(), &connection);
     // The rows go only into the transaction PrepareTransactionConnection started, never one by one.
-    if (!DM.SQLConnection_Transacao.InTransaction())
+    SQLConnection& target = DM.SQLConnection_Transacao;
+    if (!target.InTransaction())
         ok = false;
+    driver::Transaction* const given = target.currentTransaction();
 
     DM.CDS_Transacao.Close();
     DM.SQLQuery_Transacao.SetSQLConnection(&connection);
@@ -218,6 +377,11 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
         return false;
     }
 
+    const auto typeOf = [&](const Field& field) {
+        const auto column = columns.find(platform::upperAscii(field.FieldName()));
+        return column == columns.end() ? QString() : column->second.type;
+    };
+
     // The key columns, read once per call: the statements come out the same as asking field by field.
     std::optional<QStringList> keyColumns;
     auto isKey = [&](const Field& field) {
@@ -245,7 +409,8 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
                     const Field& field = dataset.Fields(i);
                     if (isKey(field)) {
                         keyCondition += QStringLiteral("(") + platform::upperAscii(field.FieldName()) +
-                                        QStringLiteral(" = ") + field.AsString() + QStringLiteral(") AND");
+                                        QStringLiteral(" = ") + KeyLiteral(field, typeOf(field)) +
+                                        QStringLiteral(") AND");
                         keyList += field.FieldName() + QLatin1Char(',');
                     }
                 }
@@ -267,7 +432,8 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
                     if (exists) {
                         if (isKey(field))
                             keyCondition += QStringLiteral("(") + platform::upperAscii(field.FieldName()) +
-                                            QStringLiteral(" = ") + field.AsString() + QStringLiteral(") AND");
+                                            QStringLiteral(" = ") + KeyLiteral(field, typeOf(field)) +
+                                            QStringLiteral(") AND");
                         else
                             setList +=
                                 QStringLiteral(" ") + columnName + QStringLiteral(" = ") + value + QLatin1Char(',');
@@ -284,8 +450,12 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
                               cut(setList, 1) + QStringLiteral(" where ") + keyCondition + QStringLiteral(";")
                         : QStringLiteral("INSERT") + QStringLiteral(" INTO ") + table + QStringLiteral(" (") +
                               columnList.mid(1) + QStringLiteral(") VALUES (") + valueList.mid(1) + QStringLiteral(")");
+                // Every statement inside the very transaction the caller prepared: one that ended or was
+                // replaced would make the rest of the save take effect on its own.
+                if (!target.InTransaction() || target.currentTransaction() != given)
+                    throw DataSetError(QStringLiteral("a transação da gravação não está mais aberta."));
                 log.append(statement);
-                DM.SQLConnection_Transacao.ExecuteDirect(statement);
+                target.ExecuteDirect(statement);
                 dataset.Next();
             }
         } catch (...) {

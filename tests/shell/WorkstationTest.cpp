@@ -20,7 +20,7 @@ TEST_F(WorkstationTest, LookupDoublesQuotesAndKeepsTheStoredRowUnchanged)
     EXPECT_EQ(p().ui().EditNome->text(), QStringLiteral("o'brien"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_FALSE(p().dm().Estacoes.Active());
-    p().dm().SQLDS_Estacoes.SetCommandText(QStringLiteral("select EMUSO, ATCAIXA from ESTACOES where ESTACAO = '123'"));
+    p().dm().SQLDS_Estacoes.SetCommandText(QStringLiteral("select * from ESTACOES where ESTACAO = '123'"));
     p().dm().Estacoes.Open();
     EXPECT_EQ(p().dm().Estacoes.FieldByName(QStringLiteral("EMUSO")).AsString(), QStringLiteral("N"));
     EXPECT_TRUE(p().dm().Estacoes.FieldByName(QStringLiteral("ATCAIXA")).IsNull());

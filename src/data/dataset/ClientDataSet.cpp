@@ -1,9 +1,9 @@
 #include "data/dataset/ClientDataSet.h"
 
-#include "data/dataset/RegionalSettings.h"
+#include "data/dataset/ClientDataSetRow.h"
+#include "data/dataset/FilterExpression.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace korvante::data {
 
@@ -11,14 +11,13 @@ using DV = driver::Value;
 
 namespace {
 
-enum class RowStatus { Unmodified, Modified, Inserted, Appending, Deleted };
-enum ChangeKind { InsertChange, UpdateChange, DeleteChange };
-
 const DV& nullValue()
 {
     static const DV value;
     return value;
 }
+
+} // namespace
 
 double numberOf(const DV& value)
 {
@@ -30,353 +29,6 @@ double numberOf(const DV& value)
     }
     return value.asDouble();
 }
-
-} // namespace
-
-struct ClientDataSet::Row
-{
-    std::vector<DV> values;
-    std::vector<DV> original; // as read or last applied, kept once the row is modified
-    RowStatus status = RowStatus::Unmodified;
-    quint64 sequence = 0;
-};
-
-// ---- filter expressions ----------------------------------------------------------------------------------
-
-class ClientDataSet::FilterExpression
-{
-public:
-    // Null, with the reason, when the text is not an expression this understands.
-    static std::unique_ptr<FilterExpression> parse(const QString& text, QString* error)
-    {
-        auto expression = std::unique_ptr<FilterExpression>(new FilterExpression);
-        expression->tokenize(text);
-        expression->position_ = 0;
-        try {
-            expression->root_ = expression->parseOr();
-            if (expression->position_ != expression->tokens_.size())
-                throw QStringLiteral("texto inesperado");
-        } catch (const QString& reason) {
-            *error = reason;
-            return nullptr;
-        }
-        return expression;
-    }
-
-    // The first field name the expression uses that the dataset lacks; empty when all exist.
-    QString missingField(const ClientDataSet& dataSet) const
-    {
-        for (const QString& name : names_) {
-            if (!dataSet.FindField(name))
-                return name;
-        }
-        return {};
-    }
-
-    bool matches(const ClientDataSet& dataSet, const std::vector<DV>& values) const
-    {
-        return evaluate(*root_, dataSet, values);
-    }
-
-private:
-    struct Token
-    {
-        enum Kind { Name, Number, Text, Symbol } kind;
-        QString text;
-        double number = 0;
-    };
-    struct Literal
-    {
-        bool isNumber = false;
-        double number = 0;
-        QString text;
-    };
-    struct Node
-    {
-        enum Kind { And, Or, Not, Compare, In, IsNull } kind;
-        std::vector<std::unique_ptr<Node>> children;
-        QString field;
-        QString op;
-        std::vector<Literal> literals;
-    };
-
-    void tokenize(const QString& text)
-    {
-        int i = 0;
-        const int n = int(text.size());
-        while (i < n) {
-            const QChar c = text.at(i);
-            if (c.isSpace()) {
-                ++i;
-            } else if (c.isLetter() || c == u'_' || c == u'$') {
-                int j = i;
-                while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == u'_' || text.at(j) == u'$'))
-                    ++j;
-                tokens_.push_back({Token::Name, text.mid(i, j - i)});
-                i = j;
-            } else if (c.isDigit() || (c == u'.' && i + 1 < n && text.at(i + 1).isDigit())) {
-                int j = i;
-                while (j < n && (text.at(j).isDigit() || text.at(j) == u'.'))
-                    ++j;
-                Token token{Token::Number, text.mid(i, j - i)};
-                bool ok = false;
-                token.number = token.text.toDouble(&ok);
-                tokens_.push_back(ok ? token : Token{Token::Symbol, QStringLiteral("?")});
-                i = j;
-            } else if (c == u'\'') {
-                QString value;
-                int j = i + 1;
-                bool closed = false;
-                while (j < n) {
-                    if (text.at(j) == u'\'') {
-                        if (j + 1 < n && text.at(j + 1) == u'\'') {
-                            value += u'\'';
-                            j += 2;
-                            continue;
-                        }
-                        closed = true;
-                        ++j;
-                        break;
-                    }
-                    value += text.at(j++);
-                }
-                tokens_.push_back(closed ? Token{Token::Text, value} : Token{Token::Symbol, QStringLiteral("?")});
-                i = j;
-            } else {
-                static const QStringList pairs = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
-                                                  QStringLiteral("!=")};
-                const QString two = text.mid(i, 2);
-                if (pairs.contains(two)) {
-                    tokens_.push_back({Token::Symbol, two == u"!=" ? QStringLiteral("<>") : two});
-                    i += 2;
-                } else {
-                    tokens_.push_back({Token::Symbol, QString(c)});
-                    ++i;
-                }
-            }
-        }
-    }
-
-    bool atWord(const char* word) const
-    {
-        return position_ < tokens_.size() && tokens_[position_].kind == Token::Name &&
-               tokens_[position_].text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-    }
-    bool atSymbol(const QString& symbol) const
-    {
-        return position_ < tokens_.size() && tokens_[position_].kind == Token::Symbol &&
-               tokens_[position_].text == symbol;
-    }
-    void expectSymbol(const QString& symbol)
-    {
-        if (!atSymbol(symbol))
-            throw QStringLiteral("esperava \"%1\"").arg(symbol);
-        ++position_;
-    }
-
-    std::unique_ptr<Node> parseOr()
-    {
-        auto left = parseAnd();
-        while (atWord("or")) {
-            ++position_;
-            auto node = std::make_unique<Node>();
-            node->kind = Node::Or;
-            node->children.push_back(std::move(left));
-            node->children.push_back(parseAnd());
-            left = std::move(node);
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> parseAnd()
-    {
-        auto left = parseUnary();
-        while (atWord("and")) {
-            ++position_;
-            auto node = std::make_unique<Node>();
-            node->kind = Node::And;
-            node->children.push_back(std::move(left));
-            node->children.push_back(parseUnary());
-            left = std::move(node);
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> negation(std::unique_ptr<Node> inner)
-    {
-        auto node = std::make_unique<Node>();
-        node->kind = Node::Not;
-        node->children.push_back(std::move(inner));
-        return node;
-    }
-
-    std::unique_ptr<Node> parseUnary()
-    {
-        if (atWord("not")) {
-            ++position_;
-            return negation(parseUnary());
-        }
-        if (atSymbol(QStringLiteral("("))) {
-            ++position_;
-            auto inner = parseOr();
-            expectSymbol(QStringLiteral(")"));
-            return inner;
-        }
-        if (position_ >= tokens_.size() || tokens_[position_].kind != Token::Name)
-            throw QStringLiteral("esperava o nome de um campo");
-        const QString field = tokens_[position_++].text;
-        names_.push_back(field);
-        auto node = std::make_unique<Node>();
-        node->field = field;
-        bool negated = false;
-        if (atWord("not")) {
-            ++position_;
-            negated = true;
-            if (!atWord("in"))
-                throw QStringLiteral("esperava IN");
-        }
-        if (atWord("in")) {
-            ++position_;
-            node->kind = Node::In;
-            expectSymbol(QStringLiteral("("));
-            node->literals.push_back(parseLiteral());
-            while (atSymbol(QStringLiteral(","))) {
-                ++position_;
-                node->literals.push_back(parseLiteral());
-            }
-            expectSymbol(QStringLiteral(")"));
-            return negated ? negation(std::move(node)) : std::move(node);
-        }
-        if (atWord("is")) {
-            ++position_;
-            node->kind = Node::IsNull;
-            if (atWord("not")) {
-                ++position_;
-                negated = true;
-            }
-            if (!atWord("null"))
-                throw QStringLiteral("esperava NULL");
-            ++position_;
-            return negated ? negation(std::move(node)) : std::move(node);
-        }
-        static const QStringList operators = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
-                                              QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
-        if (position_ >= tokens_.size() || tokens_[position_].kind != Token::Symbol ||
-            !operators.contains(tokens_[position_].text))
-            throw QStringLiteral("esperava um operador de comparação");
-        node->kind = Node::Compare;
-        node->op = tokens_[position_++].text;
-        node->literals.push_back(parseLiteral());
-        return node;
-    }
-
-    Literal parseLiteral()
-    {
-        bool negative = false;
-        if (atSymbol(QStringLiteral("-"))) {
-            negative = true;
-            ++position_;
-        }
-        if (position_ >= tokens_.size())
-            throw QStringLiteral("esperava um valor");
-        const Token& token = tokens_[position_++];
-        if (token.kind == Token::Number)
-            return {true, negative ? -token.number : token.number,
-                    (negative ? QStringLiteral("-") : QString()) + token.text};
-        if (token.kind == Token::Text && !negative)
-            return {false, 0, token.text};
-        throw QStringLiteral("esperava um valor");
-    }
-
-    // -1, 0 or 1; nullopt when the two cannot be compared.
-    static std::optional<int> compare(const Field& field, const DV& value, const Literal& literal)
-    {
-        const auto order = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
-        if (field.IsNumeric() || literal.isNumber) {
-            double left = 0;
-            if (field.IsNumeric()) {
-                left = numberOf(value);
-            } else {
-                const auto parsed = RegionalSettings::current().parseFloat(field.Text(value));
-                if (!parsed)
-                    return std::nullopt;
-                left = *parsed;
-            }
-            double right = literal.number;
-            if (!literal.isNumber) {
-                const auto parsed = RegionalSettings::current().parseFloat(literal.text);
-                if (!parsed)
-                    return std::nullopt;
-                right = *parsed;
-            }
-            return order(left, right);
-        }
-        if (field.IsDateTime()) {
-            const auto right = RegionalSettings::current().parseDateTime(literal.text);
-            if (!right)
-                return std::nullopt;
-            QDateTime left;
-            if (value.kind() == DV::Kind::Date)
-                left = QDateTime(value.asDate(), QTime(0, 0));
-            else if (value.kind() == DV::Kind::Timestamp)
-                left = value.asTimestamp();
-            else
-                return std::nullopt;
-            return order(left, *right);
-        }
-        return order(field.Text(value), literal.text);
-    }
-
-    static bool evaluate(const Node& node, const ClientDataSet& dataSet, const std::vector<DV>& values)
-    {
-        switch (node.kind) {
-        case Node::And:
-            return evaluate(*node.children[0], dataSet, values) && evaluate(*node.children[1], dataSet, values);
-        case Node::Or:
-            return evaluate(*node.children[0], dataSet, values) || evaluate(*node.children[1], dataSet, values);
-        case Node::Not:
-            return !evaluate(*node.children[0], dataSet, values);
-        default:
-            break;
-        }
-        const Field* field = dataSet.FindField(node.field);
-        if (!field || size_t(field->Index()) >= values.size())
-            return false;
-        const DV& value = values[size_t(field->Index())];
-        if (node.kind == Node::IsNull)
-            return value.isNull();
-        if (value.isNull())
-            return false;
-        if (node.kind == Node::In) {
-            return std::any_of(node.literals.begin(), node.literals.end(), [&](const Literal& literal) {
-                const auto result = compare(*field, value, literal);
-                return result && *result == 0;
-            });
-        }
-        const auto result = compare(*field, value, node.literals.front());
-        if (!result)
-            return false;
-        const QString& op = node.op;
-        if (op == u"=")
-            return *result == 0;
-        if (op == u"<>")
-            return *result != 0;
-        if (op == u"<")
-            return *result < 0;
-        if (op == u">")
-            return *result > 0;
-        if (op == u"<=")
-            return *result <= 0;
-        return *result >= 0;
-    }
-
-    std::vector<Token> tokens_;
-    size_t position_ = 0;
-    std::unique_ptr<Node> root_;
-    QStringList names_;
-};
-
-// ---- client dataset --------------------------------------------------------------------------------------
 
 ClientDataSet::ClientDataSet(QString name, DataSetProvider* provider) : DataSet(std::move(name)), provider_(provider) {}
 
@@ -891,7 +543,7 @@ void ClientDataSet::SetRecNo(int recNo)
 }
 
 // The expression of a filter text, checked against the fields when the dataset is open; none for an empty text.
-std::unique_ptr<ClientDataSet::FilterExpression> ClientDataSet::parseFilter(const QString& filter) const
+std::unique_ptr<FilterExpression> ClientDataSet::parseFilter(const QString& filter) const
 {
     if (filter.trimmed().isEmpty())
         return nullptr;
@@ -965,8 +617,17 @@ bool ClientDataSet::FindKey(const QStringList& values)
     if (size_t(values.size()) > keys.size())
         fail(QStringLiteral("foram dados mais valores do que campos-chave."));
     std::vector<DV> converted;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        converted.push_back(keys[size_t(i)]->Parse(values[i]));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const Field& key = *keys[size_t(i)];
+        // A text longer than the key holds equals no stored key, though the field would keep its beginning.
+        if (key.IsText() && key.Size() > 0 && values[i].size() > key.Size())
+            return false;
+        try {
+            converted.push_back(key.Parse(values[i]));
+        } catch (const DataSetError&) {
+            return false; // a value the key cannot hold is no key of any row
+        }
+    }
     return FindKey(converted);
 }
 
@@ -980,8 +641,12 @@ bool ClientDataSet::FindKey(const std::vector<DV>& values)
     if (values.size() > keys.size())
         fail(QStringLiteral("foram dados mais valores do que campos-chave."));
     std::vector<DV> wanted;
-    for (size_t i = 0; i < values.size(); ++i)
-        wanted.push_back(keys[i]->Convert(values[i]));
+    try {
+        for (size_t i = 0; i < values.size(); ++i)
+            wanted.push_back(keys[i]->Convert(values[i]));
+    } catch (const DataSetError&) {
+        return false; // a value the key cannot hold is no key of any row
+    }
     for (size_t r = 0; r < visible_.size(); ++r) {
         const Row* row = visible_[r];
         if (row->status == RowStatus::Appending)
@@ -997,213 +662,6 @@ bool ClientDataSet::FindKey(const std::vector<DV>& values)
         }
     }
     return false;
-}
-
-QString ClientDataSet::TableName() const
-{
-    if (!tableName_.isEmpty())
-        return tableName_;
-    for (const auto& field : fields_) {
-        if (!field->OriginTable().isEmpty())
-            return field->OriginTable();
-    }
-    return {};
-}
-
-int ClientDataSet::ChangeCount() const
-{
-    const auto pending = std::count_if(rows_.begin(), rows_.end(), [](const auto& row) {
-        return row->status == RowStatus::Modified || row->status == RowStatus::Inserted;
-    });
-    return int(pending + qsizetype(deleted_.size()));
-}
-
-void ClientDataSet::MergeChangeLog()
-{
-    for (const auto& row : rows_) {
-        if (row->status == RowStatus::Modified || row->status == RowStatus::Inserted) {
-            row->status = RowStatus::Unmodified;
-            row->original.clear();
-        }
-    }
-    deleted_.clear();
-}
-
-void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString& table, const Row& row, int kind)
-{
-    driver::Transaction* transaction = connection.InTransaction() ? connection.currentTransaction() : nullptr;
-    // The columns written are those read from the table itself; computed columns are left out.
-    std::vector<const Field*> columns;
-    for (const auto& field : fields_) {
-        if (field->OriginTable().compare(table, Qt::CaseInsensitive) == 0)
-            columns.push_back(field.get());
-    }
-    if (columns.empty()) {
-        for (const auto& field : fields_) {
-            if (!field->OriginTable().isEmpty() || tableName_.compare(table, Qt::CaseInsensitive) == 0)
-                columns.push_back(field.get());
-        }
-    }
-
-    if (kind == InsertChange) {
-        QStringList names;
-        QStringList marks;
-        std::vector<DV> parameters;
-        for (const Field* field : columns) {
-            const DV& value = row.values[size_t(field->Index())];
-            if (value.isNull())
-                continue; // the column's default applies
-            names << field->OriginColumn();
-            marks << QStringLiteral("?");
-            parameters.push_back(value);
-        }
-        const QString sql = names.isEmpty()
-                                ? QStringLiteral("insert into %1 default values").arg(table)
-                                : QStringLiteral("insert into %1 (%2) values (%3)")
-                                      .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        connection.prepare(sql)->execute(parameters, transaction);
-        return;
-    }
-
-    // Updates and deletes find the row by its key columns alone, with the values it had when read.
-    const std::vector<DV>& located = row.status == RowStatus::Modified ? row.original : row.values;
-    QStringList conditions;
-    std::vector<DV> keyParameters;
-    for (const Field* field : keyFieldList()) {
-        const DV& value = located[size_t(field->Index())];
-        if (value.isNull()) {
-            conditions << QStringLiteral("%1 is null").arg(field->OriginColumn());
-        } else {
-            conditions << QStringLiteral("%1 = ?").arg(field->OriginColumn());
-            keyParameters.push_back(value);
-        }
-    }
-    if (conditions.isEmpty())
-        throw DataSetError(
-            QStringLiteral("%1: não há campos-chave para localizar a linha na tabela %2.").arg(Name(), table));
-    const QString where = conditions.join(QStringLiteral(" and "));
-
-    std::vector<DV> parameters;
-    QStringList assignments;
-    if (kind == UpdateChange) {
-        for (const Field* field : columns) {
-            const DV& value = row.values[size_t(field->Index())];
-            if (sameValue(value, row.original[size_t(field->Index())]))
-                continue;
-            assignments << QStringLiteral("%1 = ?").arg(field->OriginColumn());
-            parameters.push_back(value);
-        }
-        if (assignments.isEmpty())
-            return;
-    }
-
-    // The engine does not say how many rows a statement touched, so the row is looked for first: a change
-    // whose row is gone must stay pending rather than be dropped as sent.
-    const driver::QueryResult found =
-        connection.prepare(QStringLiteral("select count(*) from %1 where %2").arg(table, where))
-            ->query(keyParameters, transaction);
-    const double count = found.rows.empty() || found.rows.front().empty() ? 0 : numberOf(found.rows.front().front());
-    if (count < 1)
-        throw DataSetError(QStringLiteral("O registro não foi encontrado ou foi alterado por outro usuário."));
-    if (count > 1)
-        throw DataSetError(
-            QStringLiteral("A chave não identifica um único registro da tabela %1; nada foi alterado.").arg(table));
-
-    if (kind == UpdateChange) {
-        parameters.insert(parameters.end(), keyParameters.begin(), keyParameters.end());
-        connection
-            .prepare(
-                QStringLiteral("update %1 set %2 where %3").arg(table, assignments.join(QStringLiteral(", ")), where))
-            ->execute(parameters, transaction);
-    } else {
-        connection.prepare(QStringLiteral("delete from %1 where %2").arg(table, where))
-            ->execute(keyParameters, transaction);
-    }
-}
-
-int ClientDataSet::ApplyUpdates(int maxErrors)
-{
-    checkActive();
-    checkBrowseMode();
-    applyErrors_.clear();
-
-    struct Change
-    {
-        Row* row;
-        int kind;
-    };
-    std::vector<Change> changes;
-    for (const auto& row : rows_) {
-        if (row->status == RowStatus::Inserted)
-            changes.push_back({row.get(), InsertChange});
-        else if (row->status == RowStatus::Modified)
-            changes.push_back({row.get(), UpdateChange});
-    }
-    for (const auto& row : deleted_)
-        changes.push_back({row.get(), DeleteChange});
-    if (changes.empty())
-        return 0;
-    std::sort(changes.begin(), changes.end(),
-              [](const Change& a, const Change& b) { return a.row->sequence < b.row->sequence; });
-
-    SQLDataSet* source = provider_ ? provider_->DataSet() : nullptr;
-    if (!source || !source->SQLConnection())
-        fail(QStringLiteral("nenhuma conexão para enviar as alterações."));
-    driver::SQLConnection& connection = *source->SQLConnection();
-    const QString table = TableName();
-    if (table.isEmpty())
-        fail(QStringLiteral("não foi possível saber em que tabela gravar as alterações."));
-
-    // Inside the caller's transaction when the connection holds one; otherwise in one of our own, so that a
-    // run stopped by too many refusals leaves nothing behind.
-    const bool ownTransaction = !connection.InTransaction();
-    if (ownTransaction)
-        connection.StartTransaction();
-    int errors = 0;
-    std::vector<Change> sent;
-    try {
-        for (const Change& change : changes) {
-            try {
-                applyChange(connection, table, *change.row, change.kind);
-                sent.push_back(change);
-            } catch (const driver::DatabaseError& error) {
-                ++errors;
-                applyErrors_ << error.message();
-            } catch (const DataSetError& error) {
-                ++errors;
-                applyErrors_ << error.message();
-            }
-            if (maxErrors >= 0 && errors > maxErrors)
-                break;
-        }
-        if (ownTransaction) {
-            if (maxErrors >= 0 && errors > maxErrors) {
-                connection.Rollback();
-                return errors;
-            }
-            connection.Commit();
-        }
-    } catch (...) {
-        if (ownTransaction && connection.InTransaction()) {
-            try {
-                connection.Rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-
-    for (const Change& change : sent) {
-        if (change.kind == DeleteChange) {
-            deleted_.erase(std::remove_if(deleted_.begin(), deleted_.end(),
-                                          [&](const auto& row) { return row.get() == change.row; }),
-                           deleted_.end());
-        } else {
-            change.row->status = RowStatus::Unmodified;
-            change.row->original.clear();
-        }
-    }
-    return errors;
 }
 
 const DV& ClientDataSet::ValueAt(int row, int fieldIndex) const
@@ -1236,57 +694,6 @@ void ClientDataSet::setFieldValue(Field& field, DV value)
     buffer_[size_t(field.Index())] = std::move(value);
     modified_ = true;
     notify(DataEvent::RecordChanged, &field);
-}
-
-// ---- data source -----------------------------------------------------------------------------------------
-
-DataSource::DataSource(QString name, ClientDataSet* dataSet) : name_(std::move(name))
-{
-    SetDataSet(dataSet);
-}
-
-DataSource::~DataSource()
-{
-    if (dataSet_)
-        dataSet_->Unsubscribe(subscription_);
-    forward(DataEvent::Destroyed, nullptr);
-}
-
-void DataSource::SetDataSet(ClientDataSet* dataSet)
-{
-    if (dataSet == dataSet_)
-        return;
-    if (dataSet_)
-        dataSet_->Unsubscribe(subscription_);
-    dataSet_ = dataSet;
-    subscription_ = 0;
-    if (dataSet_) {
-        subscription_ = dataSet_->Subscribe([this](DataEvent event, const Field* field) {
-            if (event == DataEvent::Destroyed) {
-                dataSet_ = nullptr;
-                subscription_ = 0;
-                forward(DataEvent::ActiveChanged, nullptr);
-                return;
-            }
-            forward(event, field);
-        });
-    }
-    forward(DataEvent::ActiveChanged, nullptr);
-}
-
-int DataSource::Subscribe(DataEventListener listener)
-{
-    return listeners_.add(std::move(listener));
-}
-
-void DataSource::Unsubscribe(int id)
-{
-    listeners_.remove(id);
-}
-
-void DataSource::forward(DataEvent event, const Field* field)
-{
-    listeners_.notify(event, field);
 }
 
 } // namespace korvante::data

@@ -71,7 +71,7 @@ QDateTime fromDateTimeNumber(double number)
     const double whole = std::trunc(number);
     const double fraction = std::fabs(number - whole);
     const QDate date = dateTimeEpoch.addDays(qint64(whole));
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(std::llround(fraction * 86400000.0)) % 86400000));
+    return wallClock(date, QTime::fromMSecsSinceStartOfDay(int(std::llround(fraction * 86400000.0)) % 86400000));
 }
 
 QString booleanText(bool value)
@@ -205,7 +205,7 @@ double Field::AsFloat() const
         return value.asBoolean() ? 1 : 0;
     case DV::Kind::Date:
     case DV::Kind::Timestamp:
-        return toDateTimeNumber(value.asTimestamp());
+        return toDateTimeNumber(wallClockOf(value));
     case DV::Kind::Time:
         return value.asTime().msecsSinceStartOfDay() / 86400000.0;
     case DV::Kind::Text:
@@ -226,11 +226,10 @@ QDateTime Field::AsDateTime() const
     case DV::Kind::Null:
         return {};
     case DV::Kind::Date:
-        return QDateTime(value.asDate(), QTime(0, 0));
     case DV::Kind::Timestamp:
-        return value.asTimestamp();
+        return wallClockOf(value);
     case DV::Kind::Time:
-        return QDateTime(dateTimeEpoch, value.asTime());
+        return wallClock(dateTimeEpoch, value.asTime());
     case DV::Kind::Integer:
     case DV::Kind::Double:
         return fromDateTimeNumber(AsFloat());
@@ -282,7 +281,7 @@ QString Field::Text(const DV& value) const
     case DV::Kind::Time:
         return settings.formatTime(value.asTime());
     case DV::Kind::Timestamp:
-        return settings.formatDateTime(value.asTimestamp());
+        return settings.formatDateTime(wallClockOf(value));
     case DV::Kind::Bytes:
         return platform::fromCp1252(value.asBytes());
     case DV::Kind::Boolean:
@@ -417,6 +416,9 @@ DV Field::Convert(const DV& value) const
         case DV::Kind::Integer:
             return DV::real(decimalToDouble(value));
         case DV::Kind::Double:
+            // The database keeps no such value, so it is refused where it is given.
+            if (!std::isfinite(value.asDouble()))
+                refuse(QStringLiteral("'%1' não é um número válido.").arg(Text(value)));
             return value;
         case DV::Kind::Boolean:
             return DV::real(value.asBoolean() ? 1 : 0);
@@ -456,13 +458,11 @@ DV Field::Convert(const DV& value) const
         QDateTime stamp;
         switch (value.kind()) {
         case DV::Kind::Date:
-            stamp = QDateTime(value.asDate(), QTime(0, 0));
-            break;
         case DV::Kind::Timestamp:
-            stamp = value.asTimestamp();
+            stamp = wallClockOf(value);
             break;
         case DV::Kind::Time:
-            stamp = QDateTime(dateTimeEpoch, value.asTime());
+            stamp = wallClock(dateTimeEpoch, value.asTime());
             break;
         case DV::Kind::Integer:
             stamp = fromDateTimeNumber(decimalToDouble(value));
@@ -547,6 +547,18 @@ DV Field::Adopt(const DV& value) const
     }
 }
 
+QDateTime wallClock(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime wallClockOf(const DV& value)
+{
+    if (value.isNull())
+        return {};
+    return wallClock(value.asDate(), value.asTime());
+}
+
 bool sameValue(const DV& a, const DV& b)
 {
     if (a.isNull() || b.isNull())
@@ -575,7 +587,7 @@ bool sameValue(const DV& a, const DV& b)
     case DV::Kind::Time:
         return a.asTime() == b.asTime();
     case DV::Kind::Timestamp:
-        return a.asTimestamp() == b.asTimestamp();
+        return a.asDate() == b.asDate() && a.asTime() == b.asTime();
     case DV::Kind::Boolean:
         return a.asBoolean() == b.asBoolean();
     default:

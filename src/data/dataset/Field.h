@@ -26,6 +26,10 @@ enum class FieldType {
 
 class Field;
 
+// The longest text literal the server takes in a statement (bytes, that is Windows-1252 characters): the
+// statement builder refuses a longer value with a message, and a memo bound to a large text is capped to it.
+inline constexpr int MaxLiteralLength = 65535;
+
 // What a field reads and writes through: the current row (or edit buffer) of its dataset.
 class FieldOwner
 {
@@ -89,7 +93,7 @@ public:
     void SetAsInteger(qint64 value);
     double AsFloat() const;
     void SetAsFloat(double value);
-    // Dates and timestamps; an invalid QDateTime for null.
+    // Dates and timestamps as wall-clock values in UTC (see wallClock); an invalid QDateTime for null.
     QDateTime AsDateTime() const;
     void SetAsDateTime(const QDateTime& value);
     bool AsBoolean() const;
@@ -127,6 +131,11 @@ private:
 
 // Equal values of one field: numbers compared by value, texts exactly, nulls equal to nulls only.
 bool sameValue(const driver::Value& a, const driver::Value& b);
+
+// The wall-clock date and time of a date or timestamp value (a date at midnight). Kept in UTC, which has no
+// daylight-saving gaps: a time the local clock skipped (00:00 of a day summer time began) stays valid.
+QDateTime wallClockOf(const driver::Value& value);
+QDateTime wallClock(const QDate& date, const QTime& time);
 
 // The field type of a result column.
 FieldType fieldTypeOf(const driver::Column& column);

@@ -349,13 +349,13 @@ std::optional<QDateTime> RegionalSettings::parseDateTime(const QString& text) co
         const auto date = parseDate(trimmed);
         if (!date)
             return std::nullopt;
-        return QDateTime(*date, QTime(0, 0));
+        return QDateTime(*date, QTime(0, 0), Qt::UTC);
     }
     const auto date = parseDate(trimmed.left(blank));
     const auto time = parseTime(trimmed.mid(blank + 1));
     if (!date || !time)
         return std::nullopt;
-    return QDateTime(*date, *time);
+    return QDateTime(*date, *time, Qt::UTC);
 }
 
 } // namespace korvante::data

@@ -46,7 +46,7 @@ struct RegionalSettings
     std::optional<QDate> parseDate(const QString& text) const;
     // Hours, optional minutes and seconds with ':', and an optional AM/PM.
     std::optional<QTime> parseTime(const QString& text) const;
-    // A date, optionally followed by blanks and a time.
+    // A date, optionally followed by blanks and a time; the wall-clock value, in UTC (see wallClock).
     std::optional<QDateTime> parseDateTime(const QString& text) const;
 };
 

@@ -176,8 +176,22 @@ bool FieldLink::updateRecord()
         modified_ = false;
         return true;
     }
+    const QString typed = text();
+    if (kind_ == Kind::PlainText || kind_ == Kind::RichText) {
+        // A memo's text is never cut behind the user's back: what the column (or, for a large text, one
+        // statement) cannot hold is refused here.
+        const bool bounded = target->DataType() == FieldType::String || target->DataType() == FieldType::FixedChar;
+        const int limit = bounded && target->Size() > 0 ? target->Size() : MaxLiteralLength;
+        if (typed.size() > limit) {
+            refusal_ = QStringLiteral("O texto tem %1 caracteres; o campo %2 aceita no máximo %3.")
+                           .arg(typed.size())
+                           .arg(target->FieldName())
+                           .arg(limit);
+            return false;
+        }
+    }
     try {
-        target->SetAsString(text());
+        target->SetAsString(typed);
     } catch (const DataSetError& error) {
         refusal_ = error.message();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dataset/ClientDataSet.h"
+#include "data/dataset/DataSource.h"
 
 #include <QObject>
 #include <QPointer>

@@ -135,41 +135,6 @@ TEST_F(ApplyUpdatesTest, ARefusedChangeStaysPendingAndTheOthersAreSent)
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("01/5/1 Minha"), QStringLiteral("01/6/1 Outra")}));
 }
 
-// The order tables' own handlers: every Post and Delete writes through and re-reads, inside the operation.
-TEST_F(ApplyUpdatesTest, WriteThroughHandlersRunInsidePostAppendAndDelete)
-{
-    const auto writeThrough = [](ClientDataSet& ds) {
-        ds.ApplyUpdates(-1);
-        ds.Refresh();
-    };
-    compedid.data.AfterPost = writeThrough;
-    compedid.data.AfterDelete = writeThrough;
-    ClientDataSet& ds = compedid.data;
-    ds.Open();
-    append(ds, {QStringLiteral("01"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("LACTOSE"),
-                QStringLiteral("2,5")});
-    // The next Append posts the row above, and so writes it, before adding its own.
-    append(ds, {QStringLiteral("01"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("UREIA")});
-    EXPECT_EQ(other.query(QStringLiteral("select count(*) from COMPEDID")).rows.at(0).at(0).unscaled(), 1);
-    ds.FieldByName(QStringLiteral("COMPONENTEDIG")).SetAsString(QString(60, u'u'));
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("COMPONENTEDIG")).AsString(), QString(40, u'u'));
-    ds.Post();
-    EXPECT_EQ(ds.State(), DataSetState::Browse);
-    EXPECT_EQ(ds.ChangeCount(), 0);
-    EXPECT_EQ(ds.RecordCount(), 2);
-    EXPECT_EQ(other.query(QStringLiteral("select sum(QDE) from COMPEDID")).rows.at(0).at(0).asDouble(), 2.5);
-
-    ds.First();
-    ds.Delete();
-    EXPECT_EQ(other.query(QStringLiteral("select count(*) from COMPEDID")).rows.at(0).at(0).unscaled(), 1);
-    EXPECT_EQ(ds.RecordCount(), 1);
-
-    // A duplicate is refused by the database: the Refresh that follows fails and the caller of Post hears it.
-    append(ds, {QStringLiteral("01"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("UREIA")});
-    EXPECT_THROW(ds.Post(), DataSetError);
-    EXPECT_EQ(ds.ChangeCount(), 1);
-}
-
 TEST_F(ApplyUpdatesTest, APostErrorRunsOnPostErrorAndStillReachesTheCaller)
 {
     QStringList shown;

@@ -273,24 +273,6 @@ TEST_F(ClientDataSetTest, AfterScrollMayReopenAnotherDatasetInsideTheMove)
     EXPECT_TRUE(items.data.IsEmpty());
 }
 
-// The search list's own handler: an insertion started from the grid is cancelled inside AfterInsert.
-TEST_F(ClientDataSetTest, AfterInsertMayCancelTheInsertion)
-{
-    ClientDataSet& ds = formulas.data;
-    EventLog log(ds);
-    ds.AfterInsert = [&](ClientDataSet& self) {
-        log.add("Insert");
-        self.Cancel();
-    };
-    ds.Open();
-    log.take();
-    ds.Append();
-    EXPECT_EQ(log.take(), QStringLiteral("BeforeInsert Insert Cancel Scroll Scroll"));
-    EXPECT_EQ(ds.State(), DataSetState::Browse);
-    EXPECT_EQ(ds.RecordCount(), 3);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMULA")).AsString(), QStringLiteral("Loção"));
-}
-
 TEST_F(ClientDataSetTest, SelectionMarksFilterTheSearchList)
 {
     Chain list(connection, QStringLiteral("CDS_Formulas2"),

@@ -20,7 +20,7 @@ TEST_F(GroupedWriteTest, ARefusedStatementUndoesTheWholeSaveAndIsReported)
     QDir().mkpath(db.drive.drive('D') + QStringLiteral("/k/Interfac01"));
 
     ASSERT_TRUE(dm->PrepareTransactionConnection());
-    dm->SQLDS_Formulas.SetCommandText(u"select CODIGOFORM, FORMULA from FORMULAS"_qs);
+    dm->SQLDS_Formulas.SetCommandText(u"Select * from FORMULAS"_qs);
     dm->Formulas.Open();
     dm->Formulas.Append();
     dm->Formulas.FieldByName(u"CODIGOFORM"_qs).SetAsInteger(9);
@@ -43,7 +43,10 @@ TEST_F(GroupedWriteTest, ARefusedStatementUndoesTheWholeSaveAndIsReported)
     const QString text = QString::fromLatin1(bytes);
     EXPECT_TRUE(text.contains(u"TABELA_QUE_NAO_EXISTE"_qs)) << text.toStdString();
     EXPECT_TRUE(
-        text.endsWith(u"\r\n\r\nINSERT INTO Formulas ( CODIGOFORM, FORMULA) VALUES ( 9, 'Lo\u00e7\u00e3o')\r\n"_qs))
+        text.endsWith(u"\r\n\r\nINSERT INTO Formulas ( CODIGOFORM, FORMULA, USO, PRECO, POSOLOGIA, VOLUMETOTAL, "
+                      u"QDECAPSULAS, UNIDADE, VALIDADE, CODIGO, OBSERVACAO, PROCED_MANIP, PROCED_MANIP2, GRUPO, "
+                      u"FORMAFARMA, ROTULO, DATAHORA) VALUES ( 9, 'Lo\u00e7\u00e3o', '', null, '', null, null, '', '', "
+                      u"'', '', '', '', '', '', '', null)\r\n"_qs))
         << text.toStdString();
     EXPECT_FALSE(bytes.contains("\n\n")) << "every line ends in CR LF";
     EXPECT_TRUE(bytes.contains("'Lo\xe7\xe3o'")) << "Windows-1252 bytes";
@@ -99,13 +102,28 @@ TEST_F(GroupedWriteTest, AReportThatCannotBeWrittenReachesTheCallerAfterTheRollB
     EXPECT_EQ(session().StatementLog->size(), 1);
 }
 
+// Each bound cuts exactly where the suite cut the path: after "Interfac" at 68 characters, after the
+// workstation code at 70.
 TEST(ErrorReportPath, IsBoundedAsTheSuiteBuildsIt)
 {
+    const QString name = u"\\Relatório de Erros.txt"_qs;
+    const struct
+    {
+        QString folder;
+        QString code;
+        QString path;
+    } cases[] = {
+        {u"D:\\k\\"_qs, QString(), u"D:\\k\\Interfac"_qs + name},
+        {u"D:\\k\\"_qs, u"01"_qs, u"D:\\k\\Interfac01"_qs + name},
+        {QString(63, u'x'), u"01"_qs, QString(63, u'x') + u"Inter01"_qs + name},
+        {QString(60, u'x'), u"0123"_qs, QString(60, u'x') + u"Interfac01"_qs + name},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorReportPath(c.folder, c.code), c.path) << c.folder.size() << ' ' << c.code.toStdString();
+
     resetSession();
     session().ProgramFolder = QStringLiteral("D:\\k\\");
-    EXPECT_EQ(ErrorReportPath(), u"D:\\k\\Interfac\\Relatório de Erros.txt"_qs);
-    session().ProgramFolder = QString(59, u'x') + u'\\';
     session().WorkstationCode = QStringLiteral("01");
-    EXPECT_EQ(ErrorReportPath(), (QString(59, u'x') + u"\\Interfac01\\Relatório de Erros.txt"_qs).left(93));
+    EXPECT_EQ(ErrorReportPath(), u"D:\\k\\Interfac01"_qs + name);
     resetSession();
 }

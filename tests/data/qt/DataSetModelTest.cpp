@@ -1,4 +1,6 @@
 #include "data/qt/DataSetModel.h"
+#include "data/DataModules.h"
+#include "session/Session.h"
 #include "support/WidgetFixture.h"
 
 #include <QHeaderView>
@@ -121,16 +123,38 @@ TEST_F(DataSetModelTest, MovingDownFromTheLastRowAppendsWhenAsked)
     EXPECT_EQ(ds.State(), DataSetState::Browse);
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(ds.RecNo(), 3);
+}
 
-    // The search list's handler cancels an insertion started from its grid at once.
-    ds.AfterInsert = [this](ClientDataSet& self) {
-        if (view->hasFocus())
-            self.Cancel();
-    };
+// The search list's own handler, as the central data module connects it: an insertion started from the
+// list's grid is cancelled at once.
+TEST_F(DataSetModelTest, TheSearchListsGridAddsNoRows)
+{
+    struct Window : MainWindowHooks
+    {
+        QWidget* grid = nullptr;
+        void setLabel219Caption(const QString&) override {}
+        bool gradeFormulasHasFocus() const override { return grid->hasFocus(); }
+    } hooks;
+    hooks.grid = view;
+    korvante::resetSession();
+    korvante::session().ProgramFolder = QStringLiteral("D:\\k\\");
+    TDM dm;
+    dm.setWindow(&hooks);
+    dm.SQLDS_Formulas2.SetCommandText(
+        QStringLiteral("select 0 as SELECIONAR, CODIGOFORM, FORMULA from FORMULAS order by CODIGOFORM"));
+
+    show();
+    DataSetModel model(dm.DS_Formulas2);
+    model.attach(view, true);
+    dm.CDS_Formulas2.Open();
+    view->setFocus();
+    view->setCurrentIndex(model.index(2, 0));
     QTest::keyClick(view, Qt::Key_Down);
-    EXPECT_EQ(ds.State(), DataSetState::Browse);
+    EXPECT_EQ(dm.CDS_Formulas2.State(), DataSetState::Browse);
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_EQ(dm.CDS_Formulas2.RecNo(), 3);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    korvante::resetSession();
 }
 
 } // namespace

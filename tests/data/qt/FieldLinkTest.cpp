@@ -175,4 +175,32 @@ TEST_F(FieldLinkTest, CombosAndMemosHandOverWhatWasPickedOrWritten)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ROTULO")).AsString(), QStringLiteral("Linha 1\r\nLinha 2"));
 }
 
+// A memo holding more than its column keeps is refused where it was typed, never cut behind the user's back;
+// line breaks count as the CR LF they are stored as.
+TEST_F(FieldLinkTest, AMemoLongerThanItsColumnIsRefused)
+{
+    auto* memo = new QPlainTextEdit(&window);
+    memo->move(0, 80);
+    new FieldLink(memo, source, QStringLiteral("FORMULA"));
+    show();
+    ds.Open();
+    memo->setFocus();
+    memo->selectAll();
+    QTest::keyClicks(memo, QString(24, u'a'));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QString(25, u'b'));
+    name->setFocus();
+    settle();
+    EXPECT_EQ(dialogs.dialogs().messages(),
+              QStringList{QStringLiteral("O texto tem 51 caracteres; o campo FORMULA aceita no máximo 50.")});
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMULA")).AsString(), QStringLiteral("Creme"));
+    EXPECT_TRUE(memo->hasFocus());
+
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    name->setFocus();
+    settle();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMULA")).AsString(),
+              QString(24, u'a') + QStringLiteral("\r\n") + QString(24, u'b'));
+}
+
 } // namespace
