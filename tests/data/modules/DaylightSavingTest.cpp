@@ -60,3 +60,28 @@ TEST_F(DaylightSavingTest, AnHourTheLocalClockSkippedKeepsItsValue)
             << item.code << ' ' << session().StatementLog->join(u'\n').toStdString();
     }
 }
+
+// A stored value of that hour reads as itself and a save of the row writes it back unchanged.
+TEST_F(DaylightSavingTest, AStoredValueOfTheSkippedHourSurvivesASaveOfItsRow)
+{
+    central(u"insert into COMPFORM (CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, DATAHORA) "
+            u"values (44, 7, '00123', 1, '2018-11-04 00:00:00')"_qs);
+    ClientDataSet& c = dm->CompForm;
+    c.Close();
+    dm->SQLDS_CompForm.SetCommandText(u"Select * from COMPFORM where CODIGOCF = 44"_qs);
+    c.Open();
+    ASSERT_EQ(c.RecordCount(), 1);
+    EXPECT_EQ(stamp().AsString(), u"04/11/2018"_qs);
+    c.Edit();
+    c.FieldByName(u"QDE"_qs).SetAsFloat(2);
+    c.Post();
+
+    ASSERT_TRUE(dm->PrepareTransactionConnection());
+    ASSERT_TRUE(StatementBuilder(*dm).WriteRowsToTable(c, u"COMPFORM"_qs, dm->SQLConnection1));
+    dm->SQLConnection_Transacao.Commit();
+    const auto row = centralQuery(u"select QDE, DATAHORA from COMPFORM where CODIGOCF = 44"_qs);
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(row.rows[0][0].asDouble(), 2);
+    EXPECT_FALSE(row.rows[0][1].isNull()) << session().StatementLog->join(u'\n').toStdString();
+    EXPECT_EQ(row.rows[0][1].asTimestamp().toString(u"yyyy-MM-dd hh:mm"_qs), u"2018-11-04 00:00"_qs);
+}
