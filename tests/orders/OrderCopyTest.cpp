@@ -411,27 +411,33 @@ TEST_F(OrderCopyTest, ValidArgumentsAreStoredAsNumbersAndAQuotedWorkstationAsGiv
 
 TEST_F(OrderCopyTest, AFailureHalfWayLeavesTheSlotExactlyAsItWas)
 {
+    enum class Trouble { None, TemporaryAway, ItemsNotLoaded };
     struct Case
     {
         const char* name;
         int formula;
-        bool temporaryUnreachable;
+        Trouble trouble;
         QString messagePart;
     };
     const Case cases[] = {
-        {"the second item refused", 9003, false, u"CK_ITEM_QUE_FALHA"_qs},
-        {"the formula row refused after every item", 9004, false, u"CK_FORMULA_QUE_FALHA"_qs},
-        {"the temporary database unreachable", 9001, true, u"Erro ao tentar conectar a base de dados temporária!"_qs},
+        {"the second item refused", 9003, Trouble::None, u"CK_ITEM_QUE_FALHA"_qs},
+        {"the formula row refused after every item", 9004, Trouble::None, u"CK_FORMULA_QUE_FALHA"_qs},
+        {"the temporary database unreachable", 9001, Trouble::TemporaryAway,
+         u"Erro ao tentar conectar a base de dados temporária!"_qs},
+        {"the items not loaded", 9001, Trouble::ItemsNotLoaded,
+         u"Os componentes da fórmula não foram carregados. A fórmula não foi copiada para o pedido."_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         const auto before = everyOrderRow();
         ASSERT_NO_FATAL_FAILURE(showFormula(Slot, c.formula));
+        if (c.trouble == Trouble::ItemsNotLoaded)
+            p().dm().CompForm.Close();
         std::shared_ptr<Closing> closing;
         {
             std::unique_ptr<Unreachable> away;
-            if (c.temporaryUnreachable) {
+            if (c.trouble == Trouble::TemporaryAway) {
                 away = std::make_unique<Unreachable>(p(), "Interfac");
                 ASSERT_TRUE(away->moved());
             }
