@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "orders/OrdersWiring.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/InstallationLock.h"
@@ -37,6 +38,7 @@ FormulaProgram::FormulaProgram(data::TDM& dm, data::TDM2& dm2)
     controls::FormFormulasControls& ui = window_->ui;
     shell::wireShell(*handlers_, ui, shell_);
     catalogue::wireCatalogue(*handlers_, ui, dm, catalogue_);
+    orders::wireOrders(*handlers_, ui, dm, dm2);
 
     shell_.startup.LockFormulaFields = [this] { catalogue_.screenStates.LockFormulaFields(); };
     window_->onFirstActivation = [this] { handlers_->run("FormActivate", [this] { shell_.startup.FormActivate(); }); };
