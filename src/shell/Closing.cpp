@@ -45,9 +45,7 @@ bool Closing::FormClose()
         if (data::TestConnection(dm_.SQLConnection1)) {
             s.MayClose = true;
             if (s.NewFormulaPending) {
-                QString name;
-                if (dm_.Formulas.Active())
-                    name = dm_.Formulas.FieldByName(QStringLiteral("FORMULA")).AsString();
+                const QString name = dm_.Formulas.FieldByName(QStringLiteral("FORMULA")).AsString();
                 const bool save = platform::dialogs().ask(SaveNewFormulaQuestion(name), NewRecordCaption);
                 handlers_.click(save ? ui.btnSalvar : ui.btnCancelar);
             }
