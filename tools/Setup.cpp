@@ -31,20 +31,8 @@ constexpr int MaxGeneratedFormulas = 10'000'000;
 constexpr qlonglong MinColour = -2147483648LL;
 constexpr qlonglong MaxColour = 4294967295LL;
 
-// What driver::writeFirebirdRoot puts into <folder>/firebird: its own configuration (known by its first line)
-// and links to the system's engine files.
+// driver::writeFirebirdRoot's configuration in <folder>/firebird.
 const QString FirebirdConfiguration = QStringLiteral("firebird.conf");
-const QByteArray FirebirdConfigurationHeader = "# Several processes of this installation open the same database files.";
-const QStringList FirebirdLinks = {
-    QStringLiteral("plugins"),
-    QStringLiteral("intl"),
-    QStringLiteral("lib"),
-    QStringLiteral("UDF"),
-    QStringLiteral("firebird.msg"),
-    QStringLiteral("plugins.conf"),
-    QStringLiteral("databases.conf"),
-    QStringLiteral("fbtrace.conf"),
-};
 
 const QString IncompleteHint =
     QStringLiteral("A instalação ficou incompleta; corrija o problema e repita com --force.");
@@ -266,11 +254,11 @@ Replaced whatWouldBeReplaced(const Installation& result, const QString& ini, con
     bool ownConfiguration = false;
     if (isFile(configuration)) {
         QFile file(configuration);
-        ownConfiguration = file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == FirebirdConfigurationHeader;
+        ownConfiguration = file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == driver::firebirdRootHeader();
     }
     classify(configuration, ownConfiguration);
     // A link goes without touching what it points to; a real folder or file there is somebody's engine.
-    for (const QString& entry : FirebirdLinks) {
+    for (const QString& entry : driver::firebirdRootLinks()) {
         const QString path = firebirdRoot + u'/' + entry;
         classify(path, QFileInfo(path).isSymLink());
     }

@@ -249,6 +249,25 @@ void useFirebirdRoot(const QString& nativeFolder)
     qputenv("FIREBIRD", QFile::encodeName(QDir::toNativeSeparators(nativeFolder)));
 }
 
+const QStringList& firebirdRootLinks()
+{
+    static const QStringList links = {QStringLiteral("plugins"),
+                                      QStringLiteral("intl"),
+                                      QStringLiteral("lib"),
+                                      QStringLiteral("UDF"),
+                                      QStringLiteral("firebird.msg"),
+                                      QStringLiteral("plugins.conf"),
+                                      QStringLiteral("databases.conf"),
+                                      QStringLiteral("fbtrace.conf")};
+    return links;
+}
+
+const QByteArray& firebirdRootHeader()
+{
+    static const QByteArray header = "# Several processes of this installation open the same database files.";
+    return header;
+}
+
 void writeFirebirdRoot(const QString& nativeFolder)
 {
 #ifdef Q_OS_WIN
@@ -277,15 +296,7 @@ void writeFirebirdRoot(const QString& nativeFolder)
 
     // Programs of the installation starting together may repair the root at the same time, and an engine may be
     // reading it: every entry is replaced in one step, the configuration last.
-    const QStringList entries = {QStringLiteral("plugins"),
-                                 QStringLiteral("intl"),
-                                 QStringLiteral("lib"),
-                                 QStringLiteral("UDF"),
-                                 QStringLiteral("firebird.msg"),
-                                 QStringLiteral("plugins.conf"),
-                                 QStringLiteral("databases.conf"),
-                                 QStringLiteral("fbtrace.conf")};
-    for (const QString& entry : entries) {
+    for (const QString& entry : firebirdRootLinks()) {
         const QString target = system + u'/' + entry;
         if (!QFileInfo::exists(target))
             continue;
@@ -307,16 +318,16 @@ void writeFirebirdRoot(const QString& nativeFolder)
     }
 
     const QString confPath = nativeFolder + QStringLiteral("/firebird.conf");
-    const QByteArray header = "# Several processes of this installation open the same database files.\n";
     QFile current(confPath);
-    if (current.exists() && (!current.open(QIODevice::ReadOnly) || current.readLine() != header))
+    if (current.exists() &&
+        (!current.open(QIODevice::ReadOnly) || current.readLine().trimmed() != firebirdRootHeader()))
         throw DatabaseError(QStringLiteral("\"%1\" não foi criado por este programa e não será substituído.")
                                 .arg(QDir::toNativeSeparators(confPath)));
     current.close();
     QSaveFile conf(confPath);
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Text))
         throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));
-    conf.write(header);
+    conf.write(firebirdRootHeader() + '\n');
     conf.write(settings.join(u'\n').toUtf8() + '\n');
     if (!conf.commit())
         throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(confPath));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace korvante::driver {
 
@@ -16,8 +18,13 @@ QString clientDatabaseString(const QString& database);
 // Several processes may share one database file only when the embedded engine runs SuperClassic. An
 // installation keeps a configuration root of its own for that: a folder with a firebird.conf
 // ("ServerMode = SuperClassic") and links to the system's plugins, intl, lib, UDF and firebird.msg.
-// writeFirebirdRoot makes (or refreshes) such a folder.
+// writeFirebirdRoot makes (or refreshes) such a folder; it never replaces an entry it did not make.
 void writeFirebirdRoot(const QString& nativeFolder);
+
+// What writeFirebirdRoot puts into the folder: the links to the system's engine files, by name, and the first
+// line of its own firebird.conf, by which it knows the file as its own.
+const QStringList& firebirdRootLinks();
+const QByteArray& firebirdRootHeader();
 
 // When the client library is first loaded to open a local file, the FIREBIRD environment variable is pointed
 // at "<executable folder>/firebird", whatever it held: that root is made or repaired when incomplete, and the
