@@ -3,11 +3,13 @@
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
 
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace korvante::catalogue {
 
-void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm, Catalogue&)
+void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm,
+                   Catalogue& catalogue)
 {
     struct NavigatorButton
     {
@@ -33,6 +35,16 @@ void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls&
                 (dm.Formulas.*action)();
         });
     }
+
+    MemoFocus& memos = catalogue.memoFocus;
+    handlers.onEnter(ui.DBEditOBS, "DBEditOBSEnter", [&memos] { memos.DBEditOBSEnter(); });
+    handlers.onExit(ui.DBEditOBS, "DBEditOBSExit", [&memos] { memos.DBEditOBSExit(); });
+    handlers.onEnter(ui.DBEdit107, "DBEdit107Enter", [&memos] { memos.DBEdit107Enter(); });
+    handlers.onExit(ui.DBEdit107, "DBEdit107Exit", [&memos] { memos.DBEdit107Exit(); });
+    handlers.onEnter(ui.EditProced_Manip, "EditProced_ManipEnter", [&memos] { memos.EditProced_ManipEnter(); });
+    handlers.onExit(ui.EditProced_Manip, "EditProced_ManipExit", [&memos] { memos.EditProced_ManipExit(); });
+    handlers.onEnter(ui.DBMemo1, "DBMemo1Enter", [&memos] { memos.DBMemo1Enter(); });
+    handlers.onExit(ui.DBMemo1, "DBMemo1Exit", [&memos] { memos.DBMemo1Exit(); });
 }
 
 } // namespace korvante::catalogue

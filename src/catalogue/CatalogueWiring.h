@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/MemoFocus.h"
 #include "catalogue/ScreenStates.h"
 
 namespace korvante::controls {
@@ -12,13 +13,14 @@ namespace korvante::catalogue {
 // The catalogue's behaviour over the main window and what it remembers between handlers.
 struct Catalogue
 {
-    Catalogue(controls::FormFormulasControls& ui, data::TDM& dm) : screenStates(ui, dm) {}
+    Catalogue(controls::FormFormulasControls& ui, data::TDM& dm) : screenStates(ui, dm), memoFocus(ui, dm) {}
 
     ScreenStates screenStates;
+    MemoFocus memoFocus;
     CatalogueState state;
 };
 
-// Connects the catalogue's handlers: the record navigator over the formulas.
+// Connects the catalogue's handlers: the record navigator over the formulas, the memos' focus rules.
 void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm,
                    Catalogue& catalogue);
 
