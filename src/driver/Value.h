@@ -50,7 +50,7 @@ public:
     static Value real(double value);
     static Value date(QDate date);
     static Value time(QTime time);
-    // Only the stamp's date and time count, whatever its time spec: a local time in a daylight-saving gap is
+    // Only the stamp's date and time count, whatever its time zone: a local time in a daylight-saving gap is
     // kept as it reads.
     static Value timestamp(QDateTime stamp);
     static Value timestamp(QDate date, QTime time);
