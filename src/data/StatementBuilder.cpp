@@ -344,9 +344,9 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
     SQLQuery existence(QString(), &connection);
     // The rows go only into the transaction PrepareTransactionConnection started, never one by one.
     SQLConnection& target = DM.SQLConnection_Transacao;
-    if (!target.InTransaction())
+    const quint64 given = target.TransactionNumber();
+    if (given == 0)
         ok = false;
-    driver::Transaction* const given = target.currentTransaction();
 
     DM.CDS_Transacao.Close();
     DM.SQLQuery_Transacao.SetSQLConnection(&connection);
@@ -452,10 +452,10 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
                               columnList.mid(1) + QStringLiteral(") VALUES (") + valueList.mid(1) + QStringLiteral(")");
                 // Every statement inside the very transaction the caller prepared: one that ended or was
                 // replaced would make the rest of the save take effect on its own.
-                if (!target.InTransaction() || target.currentTransaction() != given)
+                if (target.TransactionNumber() != given)
                     throw DataSetError(QStringLiteral("a transação da gravação não está mais aberta."));
                 log.append(statement);
-                target.ExecuteDirect(statement);
+                target.ExecuteWithin(given, statement);
                 dataset.Next();
             }
         } catch (...) {
