@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueWiring.h"
 
+#include "catalogue/SearchKeyboard.h"
+
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
 
@@ -35,6 +37,8 @@ void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls&
                 (dm.Formulas.*action)();
         });
     }
+
+    confineTabToSearchPanel(ui);
 
     MemoFocus& memos = catalogue.memoFocus;
     handlers.onEnter(ui.DBEditOBS, "DBEditOBSEnter", [&memos] { memos.DBEditOBSEnter(); });
