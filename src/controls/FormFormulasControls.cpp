@@ -306,10 +306,12 @@ void FormFormulasControls::buildFormulaPanel()
     lblObrig2 = requiredMarker(p, "lblObrig2", 569, 53);
     lblObrig3 = requiredMarker(p, "lblObrig3", 756, 53);
     lblObrig4 = requiredMarker(p, "lblObrig4", 295, 103);
-    lblObrig5 = requiredMarker(p, "lblObrig5", 756, 258);
+    lblObrig5 = requiredMarker(p, "lblObrig5", 756, 286);
 
-    Label219 = label(p, "Label219", QStringLiteral("Componentes da Fórmula"), 9, 262, 740, 20, platform::clMaroon, 16);
-    GradeCompform = grid(p, "GradeCompform", 9, 282, 763, 213);
+    // Wholly below the search panel (at most 8 + 280), so the formula under the list's cursor and its items stay
+    // readable while searching.
+    Label219 = label(p, "Label219", QStringLiteral("Componentes da Fórmula"), 9, 290, 740, 20, platform::clMaroon, 16);
+    GradeCompform = grid(p, "GradeCompform", 9, 310, 763, 185);
     GradeCompform->setFont(makeFont(QStringLiteral("Arial"), 16));
     setTextColour(GradeCompform, platform::clNavy);
 

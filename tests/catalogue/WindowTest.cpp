@@ -62,7 +62,8 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem)
         {"Painel_Pesquisa_Item", nullptr, {121, 112, 552, 321}, false},
         {"PainelItem", nullptr, {206, 148, 386, 209}, false},
         {"RichEdit1", nullptr, {8, 64, 766, 471}, false},
-        {"Label219", "Componentes da Fórmula", {9, 262, 740, 20}, true},
+        {"Label219", "Componentes da Fórmula", {9, 290, 740, 20}, true},
+        {"GradeCompform", nullptr, {9, 310, 763, 185}, true},
         {"Label213", "&Descrição", {}, true},
         {"Label4", "Cód. Fórmula:", {}, false},
         {"Label5", "Última alteração:", {}, false},
@@ -84,6 +85,9 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem)
             EXPECT_EQ(text, QString::fromUtf8(row.caption)) << row.name;
         }
     }
+    // The search panel, at its tallest, leaves the caption of the items and their grid uncovered.
+    EXPECT_GE(window->ui.Label219->y(), 8 + 280);
+
     // The formula screen and the login start hidden; activation decides.
     EXPECT_TRUE(window->ui.PainelLogin->isHidden());
     for (int i = 1; i <= 7; ++i)
