@@ -196,6 +196,27 @@ TEST_F(FormulaDetailsTest, AnUnmarkedRowIsRefusedWithTheSearchLeftAsItWas)
     }
 }
 
+TEST_F(FormulaDetailsTest, AnUnreachableCentralDatabaseLeavesTheSearchOpenWithItsList)
+{
+    ASSERT_NO_FATAL_FAILURE(startMaintenance());
+    list(u"CODIGOFORM in (8001, 8002)"_qs);
+    markCurrentRow();
+    QStringList sent;
+    {
+        Unreachable central(p(), "Dados");
+        ASSERT_TRUE(central.moved());
+        sent = selectsDuring([&] { showDetails(); });
+    }
+
+    EXPECT_EQ(messages(), QStringList{u"Erro ao tentar conectar a base de dados central!"_qs});
+    EXPECT_TRUE(sent.isEmpty()) << sent.join(u'|').toStdString();
+    EXPECT_FALSE(dm().Formulas.Active());
+    ASSERT_TRUE(dm().CDS_Formulas2.Active());
+    EXPECT_EQ(dm().CDS_Formulas2.RecordCount(), 2);
+    EXPECT_FALSE(ui().pnlProcura->isHidden());
+    EXPECT_FALSE(ui().btnCancelaPesq->isHidden());
+}
+
 // With no row to show the search closes on the screen as it was, without a message and without touching a row.
 TEST_F(FormulaDetailsTest, AnEmptyOrClosedListClosesTheSearchLoadingNothing)
 {
