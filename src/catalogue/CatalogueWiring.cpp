@@ -5,7 +5,11 @@
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 namespace korvante::catalogue {
@@ -49,6 +53,15 @@ void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls&
     handlers.onExit(ui.EditProced_Manip, "EditProced_ManipExit", [&memos] { memos.EditProced_ManipExit(); });
     handlers.onEnter(ui.DBMemo1, "DBMemo1Enter", [&memos] { memos.DBMemo1Enter(); });
     handlers.onExit(ui.DBMemo1, "DBMemo1Exit", [&memos] { memos.DBMemo1Exit(); });
+
+    FormulaDetails& details = catalogue.details;
+    handlers.onClick(ui.btnMostrarDetalhes, "btnMostrarDetalhesClick",
+                     [&details] { details.btnMostrarDetalhesClick(); });
+    handlers.onDoubleClick(ui.PainelDeFormulas, "PainelDeFormulasDblClick",
+                           [&details] { details.PainelDeFormulasDblClick(); });
+    handlers.onMouseClick(ui.Label213, "Label213Click", [&details, &handlers] { details.Label213Click(handlers); });
+    handlers.onKeyPress(ui.GradeCompform, "DBGridGradeCompFormKeyPress",
+                        [&details](QKeyEvent& key) { return details.DBGridGradeCompFormKeyPress(key); });
 }
 
 } // namespace korvante::catalogue

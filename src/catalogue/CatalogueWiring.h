@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/FormulaDetails.h"
 #include "catalogue/MemoFocus.h"
 #include "catalogue/ScreenStates.h"
 
@@ -13,14 +14,19 @@ namespace korvante::catalogue {
 // The catalogue's behaviour over the main window and what it remembers between handlers.
 struct Catalogue
 {
-    Catalogue(controls::FormFormulasControls& ui, data::TDM& dm) : screenStates(ui, dm), memoFocus(ui, dm) {}
+    Catalogue(controls::FormFormulasControls& ui, data::TDM& dm)
+        : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates)
+    {
+    }
 
     ScreenStates screenStates;
     MemoFocus memoFocus;
+    FormulaDetails details;
     CatalogueState state;
 };
 
-// Connects the catalogue's handlers: the record navigator over the formulas, the memos' focus rules.
+// Connects the catalogue's handlers: the record navigator over the formulas, the memos' focus rules, the
+// details view and the main panel's own clicks and keys.
 void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm,
                    Catalogue& catalogue);
 

@@ -93,6 +93,17 @@ void ScreenStates::SetEditingButtons(bool editing)
 
 void ScreenStates::setFieldsEnabled(bool enabled)
 {
+    if (!enabled) {
+        // A field disabled with the focus hands it to the next field, whose Enter handler would run, down the
+        // whole row (the procedure memos then start editing the formula): the locked row keeps no focus.
+        QWidget* focused = QApplication::focusWidget();
+        for (QWidget* field : ui.formulaFields()) {
+            if (focused && (focused == field || field->isAncestorOf(focused))) {
+                focused->clearFocus();
+                break;
+            }
+        }
+    }
     for (QWidget* field : ui.formulaFields())
         field->setEnabled(enabled);
 }

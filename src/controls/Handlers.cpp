@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <exception>
@@ -69,6 +70,18 @@ void Handlers::onKeyPress(QWidget* control, const char* name, KeyHandler handler
     control->installEventFilter(this);
 }
 
+void Handlers::onMouseClick(QWidget* control, const char* name, Handler handler)
+{
+    mouseClicks_[control] = Named{name, std::move(handler)};
+    control->installEventFilter(this);
+}
+
+void Handlers::onDoubleClick(QWidget* control, const char* name, Handler handler)
+{
+    doubleClicks_[control] = Named{name, std::move(handler)};
+    control->installEventFilter(this);
+}
+
 void Handlers::onEnter(QWidget* control, const char* name, Handler handler)
 {
     enters_[control] = Named{name, std::move(handler)};
@@ -102,6 +115,20 @@ bool Handlers::eventFilter(QObject* watched, QEvent* event)
             const KeyHandler& handler = found->second.handler;
             run(found->second.name, [&] { taken = handler(static_cast<QKeyEvent&>(*event)); });
             return taken;
+        }
+    }
+    const bool released = event->type() == QEvent::MouseButtonRelease;
+    if (released || event->type() == QEvent::MouseButtonDblClick) {
+        const auto& handlers = released ? mouseClicks_ : doubleClicks_;
+        auto* control = qobject_cast<QWidget*>(watched);
+        const auto found = handlers.find(control);
+        const auto& mouse = static_cast<QMouseEvent&>(*event);
+        // A click is a press and release of the left button over the control.
+        if (found != handlers.end() && mouse.button() == Qt::LeftButton &&
+            control->rect().contains(mouse.position().toPoint())) {
+            const Named named = found->second;
+            run(named.name, named.handler);
+            return true;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -30,6 +30,10 @@ public:
     void onTriggered(QAction* action, const char* name, Handler handler);
     void onTimeout(QTimer* timer, const char* name, Handler handler);
     void onKeyPress(QWidget* control, const char* name, KeyHandler handler);
+    // A click or a double click of the left mouse button on a control that is no button (a label, a panel),
+    // also where a child that takes no mouse clicks of its own passes it on.
+    void onMouseClick(QWidget* control, const char* name, Handler handler);
+    void onDoubleClick(QWidget* control, const char* name, Handler handler);
     // The control receives / loses the focus: only when the focus moves from one control of the window to
     // another (Tab, Shift+Tab, the mouse or the program), never when a message box, a pop-up menu or a drop-down
     // list takes the focus and gives it back.
@@ -68,6 +72,8 @@ private:
     QWidget& window_;
     std::map<QAbstractButton*, Named> clicks_;
     std::map<QWidget*, NamedKey> keys_;
+    std::map<QWidget*, Named> mouseClicks_;
+    std::map<QWidget*, Named> doubleClicks_;
     std::map<QWidget*, Named> enters_;
     std::map<QWidget*, Named> exits_;
     // The control of the window that has the focus, and the one whose Enter ran (none while its Exit runs).
