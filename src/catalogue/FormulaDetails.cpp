@@ -6,6 +6,7 @@
 #include "controls/Handlers.h"
 #include "data/Connections.h"
 #include "data/DataModules.h"
+#include "data/StatementBuilder.h"
 #include "platform/Dialogs.h"
 #include "session/Session.h"
 
@@ -19,18 +20,10 @@
 
 namespace korvante::catalogue {
 
-namespace {
-
-QString quoted(QString text)
-{
-    return text.replace(u'\'', QStringLiteral("''"));
-}
-
-} // namespace
-
 QString SelectFormulaStatement(const QString& code)
 {
-    return QStringLiteral("Select * from formulas where CODIGOFORM = '") + quoted(code) + QStringLiteral("'");
+    return QStringLiteral("Select * from formulas where CODIGOFORM = '") + data::LiteralText(code) +
+           QStringLiteral("'");
 }
 
 QString SelectFormulaItemsStatement(const QString& code)

@@ -18,13 +18,6 @@ namespace korvante::data {
 
 namespace {
 
-// A text spliced between single quotes of a statement, its own quotes doubled.
-QString literalText(const QString& text)
-{
-    QString doubled = text;
-    return doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
 QString withoutBlanks(QString text)
 {
     return text.remove(QLatin1Char(' '));
@@ -237,7 +230,13 @@ struct ColumnInfo
 
 QString QuotedText(const QString& text)
 {
-    return QLatin1Char('\'') + literalText(text) + QLatin1Char('\'');
+    return QLatin1Char('\'') + LiteralText(text) + QLatin1Char('\'');
+}
+
+QString LiteralText(const QString& text)
+{
+    QString doubled = text;
+    return doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
 QString KeyLiteral(const Field& field, const QString& columnType)
@@ -281,9 +280,9 @@ QString StatementBuilder::PrimaryKeyStatement(const QString& table, const QStrin
                "AND RDB$RELATION_CONSTRAINTS.RDB$INDEX_NAME = RDB$INDICES.RDB$INDEX_NAME AND "
                "RDB$INDEX_SEGMENTS.RDB$INDEX_NAME = RDB$INDICES.RDB$INDEX_NAME AND "
                "RDB$RELATION_CONSTRAINTS.RDB$RELATION_NAME = '") +
-           literalText(platform::upperAscii(table)) + QStringLiteral("' ") +
+           LiteralText(platform::upperAscii(table)) + QStringLiteral("' ") +
            QStringLiteral("AND REPLACE(RDB$INDEX_SEGMENTS.RDB$FIELD_NAME,' ','') = '") +
-           literalText(platform::upperAscii(column)) + QStringLiteral("' ") +
+           LiteralText(platform::upperAscii(column)) + QStringLiteral("' ") +
            QStringLiteral("ORDER BY RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_NAME, ") +
            QStringLiteral("RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION");
 }
@@ -303,7 +302,7 @@ QString StatementBuilder::CatalogStatement(const QString& table)
                "RDB$FIELDS F ON R.RDB$FIELD_SOURCE = F.RDB$FIELD_NAME LEFT JOIN RDB$COLLATIONS COLL ON "
                "F.RDB$COLLATION_ID = COLL.RDB$COLLATION_ID LEFT JOIN RDB$CHARACTER_SETS CSET ON "
                "F.RDB$CHARACTER_SET_ID = CSET.RDB$CHARACTER_SET_ID WHERE R.RDB$RELATION_NAME = '") +
-           literalText(platform::upperAscii(table)) + QStringLiteral("' ORDER BY R.RDB$FIELD_NAME;");
+           LiteralText(platform::upperAscii(table)) + QStringLiteral("' ORDER BY R.RDB$FIELD_NAME;");
 }
 
 bool StatementBuilder::IsPrimaryKeyColumn(const QString& table, const QString& column, SQLConnection& connection)
@@ -326,7 +325,7 @@ QStringList StatementBuilder::PrimaryKeyColumns(const QString& table, SQLConnect
     query.SetSQL(QStringLiteral("SELECT REPLACE(S.RDB$FIELD_NAME,' ','') AS CAMPO FROM RDB$RELATION_CONSTRAINTS C "
                                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE "
                                 "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND C.RDB$RELATION_NAME = '") +
-                 literalText(platform::upperAscii(table)) + QStringLiteral("' ORDER BY S.RDB$FIELD_POSITION"));
+                 LiteralText(platform::upperAscii(table)) + QStringLiteral("' ORDER BY S.RDB$FIELD_POSITION"));
     if (!TestConnection(connection)) {
         platform::dialogs().message(CentralConnectionMessage);
         return {};

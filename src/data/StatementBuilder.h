@@ -45,6 +45,9 @@ bool IsDateTimeText(const QString& text);
 // A text between single quotes, with its quotes doubled, as SQL takes it.
 QString QuotedText(const QString& text);
 
+// A text as it stands between the single quotes of a statement: its own quotes doubled.
+QString LiteralText(const QString& text);
+
 // A key value as a statement compares it: bare when the column holds integers and the value is one, otherwise
 // between quotes with its quotes doubled. `columnType` is the catalog's type name (INTEGER, VARCHAR ...); when
 // empty, the field's own type decides.

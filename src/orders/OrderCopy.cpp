@@ -1,8 +1,10 @@
 #include "orders/OrderCopy.h"
 
+#include "catalogue/FormulaDetails.h"
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
 #include "data/DataModules.h"
+#include "data/StatementBuilder.h"
 #include "driver/DatabaseError.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
@@ -56,7 +58,7 @@ QString numberRefusal(const QString& what, const QString& given)
 QString slotCondition(const OrderSlot& slot, const char* andWord)
 {
     const QString a = QLatin1String(andWord);
-    return QStringLiteral("ESTACAO = '") + sqlText(slot.workstation) + QStringLiteral("' ") + a +
+    return QStringLiteral("ESTACAO = '") + data::LiteralText(slot.workstation) + QStringLiteral("' ") + a +
            QStringLiteral(" NPEDIDO = ") + QString::number(slot.order) + QStringLiteral(" ") + a +
            QStringLiteral(" NFORMULA = ") + QString::number(slot.formula);
 }
@@ -97,12 +99,6 @@ QString RepeatedComponentMessage(const QString& name)
 {
     return QStringLiteral("Componente \"") + name +
            QStringLiteral("\" aparece mais de uma vez na fórmula e foi copiado uma só vez.");
-}
-
-QString sqlText(const QString& text)
-{
-    QString doubled = text;
-    return doubled.replace(QStringLiteral("'"), QStringLiteral("''"));
 }
 
 SlotCheck CheckOrderSlot(const QString& workstation, const QString& order, const QString& formula)
@@ -154,8 +150,8 @@ QString SelectOrderItemsStatement(const OrderSlot& slot, const QString& columns)
 
 QString SelectComponentStatement(const QString& code, const QString& columns)
 {
-    return QStringLiteral("select ") + columns + QStringLiteral(" from COMPONEN where CODIGO = '") + sqlText(code) +
-           QStringLiteral("'");
+    return QStringLiteral("select ") + columns + QStringLiteral(" from COMPONEN where CODIGO = '") +
+           data::LiteralText(code) + QStringLiteral("'");
 }
 
 void OrderCopy::BotUsarFormClick()
@@ -167,7 +163,7 @@ void OrderCopy::BotUsarFormClick()
             return;
         }
         if (DM.CDS_Formulas2.FieldByName(field("Selecionar")).AsString() == QLatin1String("0")) {
-            dialogs.message(SelectFormulaMessage);
+            dialogs.message(catalogue::SelectFormulaFromListMessage);
             return;
         }
         handlers_.click(ui.btnMostrarDetalhes);

@@ -22,16 +22,12 @@ class TDM2;
 namespace korvante::orders {
 
 inline const QString NothingListedMessage = QStringLiteral("Nenhum item listado!");
-inline const QString SelectFormulaMessage = QStringLiteral("Selecione uma fórmula da lista por favor!");
 inline const QString ItemsNotLoadedMessage =
     QStringLiteral("Os componentes da fórmula não foram carregados. A fórmula não foi copiada para o pedido.");
 
 QString UseFormulaFailedMessage(const QString& formulaName);
 QString MissingComponentMessage(const QString& code, const QString& name);
 QString RepeatedComponentMessage(const QString& name);
-
-// A text spliced between single quotes of a statement, its own quotes doubled.
-QString sqlText(const QString& text);
 
 // The order slot the command line names (arguments 2, 3 and 4).
 struct OrderSlot

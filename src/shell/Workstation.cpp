@@ -2,6 +2,7 @@
 
 #include "controls/FormFormulasControls.h"
 #include "data/DataModules.h"
+#include "data/StatementBuilder.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
@@ -69,7 +70,7 @@ QString Workstation::SelectWorkstation()
         QStringLiteral("Select ESTACAO, DATBASNAM, TIPO, ATCAIXA, ESVAZIAR, EMUSO, CAMINHOREQUISICAO, CAMINHOOM, "
                        "CAMINHOECF, CAMINHOSEQUENCIAL1, CAMINHO2, ROTULO1, ROTULO2, ROTULO3, ROTULO4, ROTULO5, "
                        "ROTULO6, USUARIO, CNPJ from ESTACOES where upper(USUARIO) = '") +
-        QString(userUpper).replace(u'\'', QStringLiteral("''")) + QStringLiteral("'"));
+        data::LiteralText(userUpper) + QStringLiteral("'"));
 
     if (!data::TestConnection(dm_.SQLConnection1)) {
         platform::dialogs().message(data::CentralConnectionMessage);
