@@ -4,9 +4,13 @@
 
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
+#include "controls/RadioGlyphDelegate.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -53,6 +57,35 @@ void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls&
     handlers.onExit(ui.EditProced_Manip, "EditProced_ManipExit", [&memos] { memos.EditProced_ManipExit(); });
     handlers.onEnter(ui.DBMemo1, "DBMemo1Enter", [&memos] { memos.DBMemo1Enter(); });
     handlers.onExit(ui.DBMemo1, "DBMemo1Exit", [&memos] { memos.DBMemo1Exit(); });
+
+    FormulaSearch& search = catalogue.search;
+    handlers.onClick(ui.btnPesquisar, "btnPesquisarClick", [&search] { search.btnPesquisarClick(); });
+    handlers.onTriggered(ui.Pesquisa1, "Pesquisa1Click", [&ui, &handlers] { handlers.click(ui.btnPesquisar); });
+    handlers.onClick(ui.btnLocalizarForm, "btnLocalizarFormClick", [&search] { search.btnLocalizarFormClick(); });
+    handlers.onClick(ui.btnListarTodas, "btnListarTodasClick", [&search] { search.btnListarTodasClick(); });
+    handlers.onClick(ui.btnProxItens, "btnProxItensClick", [&search] { search.btnProxItensClick(); });
+    handlers.onClick(ui.btnItensAnteriores, "btnItensAnterioresClick", [&search] { search.btnItensAnterioresClick(); });
+    handlers.onClick(ui.btnCancelaPesq, "btnCancelaPesqClick",
+                     [&search, &handlers] { search.btnCancelaPesqClick(handlers); });
+    handlers.onKeyPress(ui.PesqFormula, "PesqFormulaKeyPress",
+                        [&search, &handlers](QKeyEvent& key) { return search.PesqFormulaKeyPress(key, handlers); });
+    QObject::connect(ui.cbb1, &QComboBox::activated, ui.cbb1,
+                     [&search, &handlers](int) { handlers.run("cbb1Click", [&search] { search.cbb1Click(); }); });
+    handlers.onKeyPress(ui.cbb1, "cbb1KeyPress", [&search](QKeyEvent& key) { return search.cbb1KeyPress(key); });
+    handlers.onExit(ui.cbb1, "cbb1Exit", [&search, &handlers] { search.cbb1Exit(handlers); });
+    QObject::connect(
+        ui.GradeFormulas, &QTableView::clicked, ui.GradeFormulas, [&search, &handlers](const QModelIndex& index) {
+            handlers.run("GradeFormulasCellClick", [&search, index] { search.GradeFormulasCellClick(index); });
+        });
+    QObject::connect(ui.GradeFormulas, &QTableView::doubleClicked, ui.GradeFormulas,
+                     [&search, &handlers](const QModelIndex& index) {
+                         handlers.run("GradeFormulasDblClick",
+                                      [&search, &handlers, index] { search.GradeFormulasDblClick(index, handlers); });
+                     });
+    handlers.onKeyPress(ui.GradeFormulas, "GradeFormulasKeyPress",
+                        [&search, &handlers](QKeyEvent& key) { return search.GradeFormulasKeyPress(key, handlers); });
+    // GradeFormulasDrawColumnCell: the fourth column, the marking, shows a radio glyph in place of its 0 or 1.
+    ui.GradeFormulas->setItemDelegateForColumn(3, new controls::RadioGlyphDelegate(ui.GradeFormulas));
 
     FormulaDetails& details = catalogue.details;
     handlers.onClick(ui.btnMostrarDetalhes, "btnMostrarDetalhesClick",

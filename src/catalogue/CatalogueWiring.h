@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FormulaDetails.h"
+#include "catalogue/FormulaSearch.h"
 #include "catalogue/MemoFocus.h"
 #include "catalogue/ScreenStates.h"
 
@@ -15,18 +16,19 @@ namespace korvante::catalogue {
 struct Catalogue
 {
     Catalogue(controls::FormFormulasControls& ui, data::TDM& dm)
-        : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates)
+        : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates), search(ui, dm, screenStates, state)
     {
     }
 
+    CatalogueState state;
     ScreenStates screenStates;
     MemoFocus memoFocus;
     FormulaDetails details;
-    CatalogueState state;
+    FormulaSearch search;
 };
 
-// Connects the catalogue's handlers: the record navigator over the formulas, the memos' focus rules, the
-// details view and the main panel's own clicks and keys.
+// Connects the catalogue's handlers: the record navigator over the formulas, the memos' focus rules, the search
+// panel, the details view and the main panel's own clicks and keys.
 void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm,
                    Catalogue& catalogue);
 

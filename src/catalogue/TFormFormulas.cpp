@@ -70,7 +70,7 @@ void TFormFormulas::bindData()
         Column{QStringLiteral("FORMULA"), QStringLiteral("Fórmula"), 465, true},
         Column{QStringLiteral("GRUPO"), QStringLiteral("Grupo"), -1, false},
         Column{QStringLiteral("FORMAFARMA"), QStringLiteral("Forma Farmacêutica"), 151, true},
-        Column{QStringLiteral("SELECIONAR"), QStringLiteral("Selecionar"), 84, true},
+        Column{QStringLiteral("SELECIONAR"), QStringLiteral("Selecionar"), 84, true, Qt::AlignCenter},
     });
     gradeFormulasModel_->attach(ui.GradeFormulas);
 

@@ -78,7 +78,7 @@ TEST_F(HandlersTest, AMessageBoxShownWhileLeavingAControlDoesNotLeaveItAgain)
     p().ui().BotOkSenha->setFocus();
     // The window system gives the window back its activation once the box is gone.
     QApplication::setActiveWindow(&p().window());
-    QTest::qWaitFor([&] { return QApplication::focusWidget() == p().ui().EditSenhaU; }, 2000);
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == p().ui().EditSenhaU; }, 2000);
     platform::setDialogs(nullptr);
     EXPECT_EQ(QApplication::focusWidget(), p().ui().EditSenhaU);
     EXPECT_EQ(exits, 1);

@@ -245,20 +245,22 @@ TEST_F(StartupTest, InSearchModeEscClicksCancelarWhileItIsVisibleAndAltKeysReach
 {
     startOrFail({QStringLiteral("Pesquisa"), QStringLiteral("01"), QStringLiteral("1234"), QStringLiteral("2"),
                  QStringLiteral("demo")});
-    auto& cancel = *p().ui().btnCancelaPesq;
-    int clicks = 0;
-    QObject::connect(&cancel, &QPushButton::clicked, [&] { ++clicks; });
-    cancel.hide();
-    QTest::keyClick(p().ui().PesqFormula, Qt::Key_Escape);
-    EXPECT_EQ(clicks, 0);
-    cancel.show();
-    QTest::keyClick(p().ui().PesqFormula, Qt::Key_Escape);
-    EXPECT_EQ(clicks, 1);
-
     // "&Descrição" takes the focus to the name once the fields are unlocked.
     p().program().catalogue().screenStates.UnlockFormulaFields();
     QTest::keyClick(&p().window(), Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), p().ui().EditFormula);
+
+    // Cancelling the search ends a search-mode run: Esc does it only while "Cancelar" is shown.
+    auto& cancel = *p().ui().btnCancelaPesq;
+    p().ui().PesqFormula->setFocus();
+    cancel.hide();
+    QTest::keyClick(p().ui().PesqFormula, Qt::Key_Escape);
+    p().processEvents();
+    EXPECT_TRUE(p().window().isVisible());
+    cancel.show();
+    QTest::keyClick(p().ui().PesqFormula, Qt::Key_Escape);
+    p().processEvents();
+    EXPECT_FALSE(p().window().isVisible());
 }
 
 } // namespace

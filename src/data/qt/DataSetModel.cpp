@@ -111,9 +111,11 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(shown_.size()))
         return QAbstractTableModel::headerData(section, orientation, role);
+    const Column& column = shown_[size_t(section)];
+    if (role == Qt::TextAlignmentRole && column.titleAlignment)
+        return int(column.titleAlignment);
     if (role != Qt::DisplayRole)
         return {};
-    const Column& column = shown_[size_t(section)];
     if (!column.title.isEmpty())
         return column.title;
     if (const Field* field = fieldAt(section))

@@ -25,6 +25,7 @@ public:
         QString title;  // empty: the field's display label
         int width = -1; // pixels; -1 leaves the view's default
         bool visible = true;
+        Qt::Alignment titleAlignment = {}; // none: the header's own
     };
 
     explicit DataSetModel(DataSource& source, QObject* parent = nullptr);
