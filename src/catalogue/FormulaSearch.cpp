@@ -5,6 +5,7 @@
 #include "controls/Focus.h"
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
+#include "controls/LabelFit.h"
 #include "data/Connections.h"
 #include "data/DataModules.h"
 #include "data/StatementBuilder.h"
@@ -269,7 +270,7 @@ void FormulaSearch::RunSearch(bool next, bool previous)
     }
     list.Open();
 
-    ui.lbl_Lista->setText(PageCaption(CurrentPage, PageCount));
+    controls::setCaptionFitting(ui.lbl_Lista, PageCaption(CurrentPage, PageCount), 13);
 
     const bool hasNext = CurrentPage < PageCount;
     const bool hasPrev = CurrentPage > 1;

@@ -461,7 +461,9 @@ void FormFormulasControls::buildSearchPanel()
     btnProxItens = button(p, "btnProxItens", QStringLiteral("Próxima Lista"), 295, 60, 135, 30, f);
     for (QPushButton* hidden : {btnMostrarDetalhes, btnItensAnteriores, btnProxItens})
         hidden->hide();
-    lbl_Lista = label(p, "lbl_Lista", QStringLiteral("Lista 0 de 0..."), 440, 67, 120, 16, platform::clWhite, 13, true);
+    // Centred in the whole gap between the paging buttons and the page size, where long page numbers fit.
+    lbl_Lista = label(p, "lbl_Lista", QStringLiteral("Lista 0 de 0..."), 433, 67, 130, 16, platform::clWhite, 13, true);
+    lbl_Lista->setAlignment(Qt::AlignCenter);
     lbl2 = label(p, "lbl2", QStringLiteral("Itens por lista"), 565, 67, -1, 16, platform::clWhite, 13, true);
     cbb1 = combo(p, "cbb1", 670, 62, 85, 26, makeFont(QStringLiteral("Arial"), 14));
     cbb1->setCompleter(nullptr); // no automatic completion

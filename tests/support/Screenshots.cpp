@@ -1,8 +1,11 @@
-// Pictures of the two screens for the README: a fresh demo installation, the window on the offscreen
-// platform, the login panel, then the formula screen after logging in with the demo user, one formula shown.
+// Pictures of the screens for the README: a fresh demo installation, the window on the offscreen platform, the
+// login panel, the formula screen after logging in with the demo user, one formula shown, then the search
+// panel listing the first page of the creams.
+#include "app/Program.h"
 #include "support/InstalledProgram.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,8 +42,17 @@ int main(int argc, char** argv)
     dm.Formulas.Open();
     p.processEvents();
     p.window().grab().save(target + QStringLiteral("/formulas.png"));
+
+    controls::Handlers& handlers = p.program().handlers();
+    handlers.click(p.ui().btnPesquisar);
+    p.ui().cbb1->setEditText(QStringLiteral("5"));
+    p.ui().PesqFormula->setText(QStringLiteral("cre"));
+    handlers.click(p.ui().btnLocalizarForm);
+    p.processEvents();
+    p.window().grab().save(target + QStringLiteral("/search.png"));
     for (const QString& message : p.dialogs().messages())
         std::fprintf(stderr, "korvante-screenshots: message shown: %s\n", qPrintable(message));
-    std::printf("%s/login.png\n%s/formulas.png\n", qPrintable(target), qPrintable(target));
+    for (const char* name : {"login", "formulas", "search"})
+        std::printf("%s/%s.png\n", qPrintable(target), name);
     return 0;
 }
