@@ -48,6 +48,70 @@ void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls&
 
     confineTabToSearchPanel(ui);
 
+    FormulaEntry& entry = catalogue.entry;
+    handlers.onClick(ui.btnNovo, "btnNovoClick", [&entry] { entry.btnNovoClick(); });
+    handlers.onClick(ui.btnAlterar, "btnAlterarClick", [&entry] { entry.btnAlterarClick(); });
+    handlers.onClick(ui.btnCancelar, "btnCancelarClick", [&entry] { entry.btnCancelarClick(); });
+    struct EntryControl
+    {
+        QWidget* control;
+        const char* enterName; // null: no Enter handler of its own
+        const char* exitName;
+        const char* keyName;
+    };
+    const EntryControl entryControls[] = {
+        {ui.EditFormula, "EditFormulaEnter", "EditFormulaExit", "EditFormulaKeyPress"},
+        {ui.DBUso, "DBUsoEnter", "DBUsoExit", "DBUsoKeyPress"},
+        {ui.DBFormaFar, "DBFormaFarEnter", "DBFormaFarExit", "DBFormaFarKeyPress"},
+        {ui.DBEdit100, "DBEdit100Enter", "DBEdit100Exit", "DBEdit100KeyPress"},
+        {ui.DBEdit101, "DBEdit101Enter", "DBEdit101Exit", "DBEdit101KeyPress"},
+        {ui.DBGrupo, "DBGrupoEnter", "DBGrupoExit", "DBGrupoKeyPress"},
+        {ui.DBEdit105, "DBEdit105Enter", "DBEdit105Exit", "DBEdit105KeyPress"},
+        {ui.DBEdit102, "DBEdit102Enter", "DBEdit102Exit", "DBEdit102KeyPress"},
+        {ui.DBEdit103, nullptr, "DBEdit103Exit", "DBEdit103KeyPress"},
+        {ui.DBEdit104, "DBEdit104Enter", "DBEdit104Exit", "DBEdit104KeyPress"},
+        {ui.DBEditOBS, nullptr, nullptr, "DBEditOBSKeyPress"},
+        {ui.DBEdit107, nullptr, nullptr, "DBEdit107KeyPress"},
+        {ui.EditProced_Manip, nullptr, nullptr, "EditProced_ManipKeyPress"},
+        {ui.DBMemo1, nullptr, nullptr, "DBMemo1KeyPress"},
+    };
+    for (const EntryControl& c : entryControls) {
+        QWidget* control = c.control;
+        handlers.onKeyPress(control, c.keyName,
+                            [&entry, control](QKeyEvent& key) { return entry.EntryKeyPress(control, key); });
+        if (c.enterName)
+            handlers.onEnter(control, c.enterName, [&entry, control] { entry.PaintFocused(control); });
+        if (c.exitName)
+            handlers.onExit(control, c.exitName, [&entry, control] { entry.PaintLeft(control); });
+    }
+    // The controls whose leaving does more than paint.
+    handlers.onExit(ui.EditFormula, "EditFormulaExit", [&entry] { entry.EditFormulaExit(); });
+    handlers.onExit(ui.DBEdit103, "DBEdit103Exit", [&entry] { entry.DBEdit103Exit(); });
+    handlers.onExit(ui.DBUso, "DBUsoExit", [&entry, &ui] { entry.ListCheckExit(ui.DBUso, QStringLiteral("USO")); });
+    handlers.onExit(ui.DBFormaFar, "DBFormaFarExit",
+                    [&entry, &ui] { entry.ListCheckExit(ui.DBFormaFar, QStringLiteral("FORMAFARMA")); });
+    handlers.onExit(ui.DBGrupo, "DBGrupoExit",
+                    [&entry, &ui] { entry.ListCheckExit(ui.DBGrupo, QStringLiteral("GRUPO")); });
+    handlers.onEnter(ui.DBEdit105, "DBEdit105Enter", [&entry] { entry.DBEdit105Enter(); });
+    struct ValidityItem
+    {
+        QAction* action;
+        const char* name;
+        const char* text;
+    };
+    const ValidityItem validityItems[] = {
+        {ui.UsaravalidadedaMatriaPrima1, "UsaravalidadedaMatriaPrima1Click", "1 mes"},
+        {ui.N3meses1, "N3meses1Click", "2 meses"},
+        {ui.N6meses1, "N6meses1Click", "3 meses"},
+        {ui.N3meses2, "N3meses2Click", "6 meses"},
+        {ui.N6meses2, "N6meses2Click", "1 ano"},
+        {ui.N1ano1, "N1ano1Click", "Da MP"},
+    };
+    for (const ValidityItem& item : validityItems) {
+        handlers.onTriggered(item.action, item.name,
+                             [&entry, text = QString::fromUtf8(item.text)] { entry.ValidityChosen(text); });
+    }
+
     MemoFocus& memos = catalogue.memoFocus;
     handlers.onEnter(ui.DBEditOBS, "DBEditOBSEnter", [&memos] { memos.DBEditOBSEnter(); });
     handlers.onExit(ui.DBEditOBS, "DBEditOBSExit", [&memos] { memos.DBEditOBSExit(); });

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FormulaDetails.h"
+#include "catalogue/FormulaEntry.h"
 #include "catalogue/FormulaSearch.h"
 #include "catalogue/MemoFocus.h"
 #include "catalogue/ScreenStates.h"
@@ -16,7 +17,8 @@ namespace korvante::catalogue {
 struct Catalogue
 {
     Catalogue(controls::FormFormulasControls& ui, data::TDM& dm)
-        : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates), search(ui, dm, screenStates, state)
+        : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates), search(ui, dm, screenStates, state),
+          entry(ui, dm, screenStates, state)
     {
     }
 
@@ -25,10 +27,11 @@ struct Catalogue
     MemoFocus memoFocus;
     FormulaDetails details;
     FormulaSearch search;
+    FormulaEntry entry;
 };
 
-// Connects the catalogue's handlers: the record navigator over the formulas, the memos' focus rules, the search
-// panel, the details view and the main panel's own clicks and keys.
+// Connects the catalogue's handlers: the record navigator over the formulas, the search panel, the details view,
+// "Nova", "Alterar" and "Cancelar" with the entry controls' rules, and the main panel's own clicks and keys.
 void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm,
                    Catalogue& catalogue);
 

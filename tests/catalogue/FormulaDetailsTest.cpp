@@ -1,6 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "catalogue/FormulaDetails.h"
+#include "catalogue/FormulaName.h"
 #include "catalogue/ScreenStates.h"
 
 #include <QApplication>
@@ -305,7 +306,11 @@ TEST_F(FormulaDetailsTest, ACharacterTypedInTheItemGridMovesToTheNameAndChangesN
         grid->setFocus();
         QTest::keyClick(grid, key);
         EXPECT_EQ(QApplication::focusWidget(), ui().EditFormula) << key;
-        EXPECT_EQ(ui().EditFormula->text(), u"Loção Detalhe"_qs);
+        // Only leaving the name, as the previous key made the cursor do, may have changed it: stored names are
+        // normalised.
+        const QString name = ui().EditFormula->text();
+        EXPECT_TRUE(name == u"Loção Detalhe"_qs || name == catalogue::NormalizeFormulaName(u"Loção Detalhe"_qs))
+            << name.toStdString();
     }
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Return);

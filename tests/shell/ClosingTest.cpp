@@ -33,25 +33,28 @@ TEST_F(ClosingTest, WithNothingPendingClosingAsksNothingAndReleasesTheListsOnce)
     EXPECT_FALSE(p().program().shell().closing.FormClose());
 }
 
-TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaName)
+TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaNameAndNoCancelsIt)
 {
-    startOrFail();
-    int saves = 0;
-    int cancels = 0;
-    QObject::connect(p().ui().btnSalvar, &QPushButton::clicked, [&] { ++saves; });
-    QObject::connect(p().ui().btnCancelar, &QPushButton::clicked, [&] { ++cancels; });
-    s().NewFormulaPending = true;
-    s().FormulaChangesPending = true;
-    p().dialogs().answer(false);
-    p().dialogs().answer(true);
-    EXPECT_FALSE(p().program().shell().closing.FormClose());
-    ASSERT_EQ(p().dialogs().questions().size(), 2u);
-    EXPECT_EQ(p().dialogs().questions()[0].text, QStringLiteral("Deseja Salvar a fórmula \"\"?"));
-    EXPECT_EQ(p().dialogs().questions()[0].caption, QStringLiteral("Novo Registro"));
-    EXPECT_EQ(p().dialogs().questions()[1].text, QStringLiteral("Deseja salvar as alterações?"));
-    EXPECT_EQ(p().dialogs().questions()[1].caption, QStringLiteral("Novo Registro"));
-    EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(saves, 1);
+    struct Case
+    {
+        bool newFormula;
+        const char* question;
+    };
+    for (const Case& c : {Case{true, "Deseja Salvar a fórmula \"\"?"}, Case{false, "Deseja salvar as alterações?"}}) {
+        SCOPED_TRACE(c.question);
+        startOrFail();
+        s().NewFormulaPending = c.newFormula;
+        s().FormulaChangesPending = !c.newFormula;
+        p().dialogs().clear();
+        p().dialogs().answer(false);
+        EXPECT_FALSE(p().program().shell().closing.FormClose());
+        ASSERT_EQ(p().dialogs().questions().size(), 1u);
+        EXPECT_EQ(p().dialogs().questions()[0].text, QString::fromUtf8(c.question));
+        EXPECT_EQ(p().dialogs().questions()[0].caption, QStringLiteral("Novo Registro"));
+        // "Cancelar" ran: nothing is pending any more.
+        EXPECT_FALSE(s().NewFormulaPending);
+        EXPECT_FALSE(s().FormulaChangesPending);
+    }
 }
 
 TEST_F(ClosingTest, ARefusedSaveKeepsTheWindowOpen)
