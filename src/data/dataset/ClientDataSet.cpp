@@ -141,17 +141,18 @@ void ClientDataSet::load()
     SQLDataSet* source = provider_->DataSet();
     if (!source)
         fail(QStringLiteral("o provedor '%1' não tem conjunto de dados.").arg(provider_->Name()));
-    driver::QueryResult result = source->Fetch();
-    const std::vector<int> positions = bindFields(result.columns);
+    // Each row is kept as it is read, so the whole result is never held twice.
+    std::vector<int> positions;
     std::vector<std::unique_ptr<Row>> rows;
-    rows.reserve(result.rows.size());
-    for (auto& values : result.rows) {
-        auto row = std::make_unique<Row>();
-        row->values.reserve(fields_.size());
-        for (size_t i = 0; i < fields_.size(); ++i)
-            row->values.push_back(fields_[i]->Adopt(values[size_t(positions[i])]));
-        rows.push_back(std::move(row));
-    }
+    source->Fetch([&](const std::vector<driver::Column>& columns) { positions = bindFields(columns); },
+                  [&](std::vector<DV>& values) {
+                      auto row = std::make_unique<Row>();
+                      row->values.reserve(fields_.size());
+                      for (size_t i = 0; i < fields_.size(); ++i)
+                          row->values.push_back(fields_[i]->Adopt(std::move(values[size_t(positions[i])])));
+                      rows.push_back(std::move(row));
+                  });
+    rows.shrink_to_fit();
     rows_ = std::move(rows);
     deleted_.clear();
     applyKeyMarks();
