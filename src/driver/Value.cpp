@@ -3,6 +3,7 @@
 #include "driver/DatabaseError.h"
 #include "platform/Cp1252.h"
 
+#include <QHashFunctions>
 #include <QLocale>
 #include <atomic>
 #include <cmath>
@@ -524,6 +525,35 @@ bool Value::operator==(const Value& other) const
         return payload() == other.payload();
     }
     return false;
+}
+
+size_t qHash(const Value& value, size_t seed)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null:
+        return seed;
+    case Value::Kind::Text:
+    case Value::Kind::Bytes:
+        if (value.form_ == Value::HeapUtf16)
+            return qHashBits(value.block()->data(), size_t(value.aux()) * sizeof(char16_t), seed);
+        return qHashBits(value.byteData(), size_t(value.byteSize()), seed ^ size_t(value.kind_));
+    case Value::Kind::Integer: {
+        // In its shortest form, as the equality compares numbers whatever their scale.
+        qint64 unscaled = value.payload();
+        int scale = value.aux();
+        if (unscaled == 0)
+            scale = 0;
+        while (unscaled != 0 && unscaled % 10 == 0) {
+            unscaled /= 10;
+            --scale;
+        }
+        return qHashMulti(seed, unscaled, scale);
+    }
+    case Value::Kind::Double:
+        return ::qHash(value.doubleValue() == 0 ? 0.0 : value.doubleValue(), seed); // -0 equals 0
+    default:
+        return qHashMulti(seed, value.kind_, value.payload(), value.aux());
+    }
 }
 
 int QueryResult::columnIndex(const QString& name) const

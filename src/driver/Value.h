@@ -37,6 +37,10 @@ struct Column
     bool nullable = true;
 };
 
+class Value;
+// Equal values hash alike (12.50 and 12.500000 included), so values can key a QHash or a QSet.
+size_t qHash(const Value& value, size_t seed = 0);
+
 // A typed column value, held in 16 bytes so that a client dataset of many rows stays close to the size of its
 // data: nulls, numbers, dates and times inline; texts as their Windows-1252 bytes (inline up to 14 bytes,
 // otherwise in one shared block), and only a text Windows-1252 cannot write as UTF-16. Copies share the block.
@@ -86,6 +90,9 @@ public:
     bool asBoolean() const;
 
     bool operator==(const Value& other) const;
+    friend size_t qHash(const Value& value, size_t seed);
+    // A text or bytes longer than what is held inline, kept in a block its copies share.
+    bool heldApart() const { return onHeap(); }
 
 private:
     struct Block; // shared characters or bytes

@@ -418,6 +418,27 @@ TEST(ValueTest, TextsAndBytesKeepEveryCharacterWhereverTheyAreHeld)
     EXPECT_EQ(Value::text(QStringLiteral("Ω")).asBytes(), QByteArray("?"));
 }
 
+// Values key hashes (a client dataset shares the long texts a column repeats): equal values hash alike.
+TEST(ValueTest, EqualValuesHashAlike)
+{
+    const QByteArray bytes = korvante::platform::toCp1252(QStringLiteral("Usar conforme orientação médica."));
+    const std::pair<Value, Value> equal[] = {
+        {Value::integer(1250, 2), Value::integer(12500000, 6)},
+        {Value::integer(0, 3), Value::integer(0)},
+        {Value::integer(-70, 1), Value::integer(-7)},
+        {Value::real(-0.0), Value::real(0.0)},
+        {Value::text(QStringLiteral("Usar conforme orientação médica.")),
+         Value::textFromCp1252(bytes.constData(), bytes.size())},
+        {Value::text(QStringLiteral("Ω")), Value::text(QStringLiteral("Ω"))},
+        {Value::timestamp(QDate(2024, 3, 15), QTime(1, 2)), Value::timestamp(QDate(2024, 3, 15), QTime(1, 2))},
+    };
+    for (const auto& [a, b] : equal) {
+        SCOPED_TRACE(a.asText().toStdString());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(qHash(a, 7), qHash(b, 7));
+    }
+}
+
 TEST(ValueTest, DatesTimesAndStampsKeepTheirWallClock)
 {
     const QDate day(2024, 2, 29);

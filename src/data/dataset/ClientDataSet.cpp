@@ -3,6 +3,7 @@
 #include "data/dataset/ClientDataSetRow.h"
 #include "data/dataset/FilterExpression.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace korvante::data {
@@ -16,6 +17,34 @@ const DV& nullValue()
     static const DV value;
     return value;
 }
+
+// The long texts a column repeats (directions, procedures, a group's name) are kept once and shared by the rows
+// that hold them. A column whose texts mostly differ soon stops being looked at.
+class SharedTexts
+{
+public:
+    DV take(DV&& value)
+    {
+        if (closed_ || !value.heldApart())
+            return std::move(value);
+        if (const auto found = seen_.constFind(value); found != seen_.cend()) {
+            ++repeats_;
+            return *found;
+        }
+        if (seen_.size() < 4096)
+            seen_.insert(value);
+        if (seen_.size() >= 256 && repeats_ < seen_.size()) {
+            closed_ = true;
+            seen_.clear();
+        }
+        return std::move(value);
+    }
+
+private:
+    QSet<DV> seen_;
+    qsizetype repeats_ = 0;
+    bool closed_ = false;
+};
 
 } // namespace
 
@@ -143,15 +172,20 @@ void ClientDataSet::load()
         fail(QStringLiteral("o provedor '%1' não tem conjunto de dados.").arg(provider_->Name()));
     // Each row is kept as it is read, so the whole result is never held twice.
     std::vector<int> positions;
+    std::vector<SharedTexts> shared;
     std::vector<std::unique_ptr<Row>> rows;
-    source->Fetch([&](const std::vector<driver::Column>& columns) { positions = bindFields(columns); },
-                  [&](std::vector<DV>& values) {
-                      auto row = std::make_unique<Row>();
-                      row->values.reserve(fields_.size());
-                      for (size_t i = 0; i < fields_.size(); ++i)
-                          row->values.push_back(fields_[i]->Adopt(std::move(values[size_t(positions[i])])));
-                      rows.push_back(std::move(row));
-                  });
+    source->Fetch(
+        [&](const std::vector<driver::Column>& columns) {
+            positions = bindFields(columns);
+            shared.assign(fields_.size(), SharedTexts());
+        },
+        [&](std::vector<DV>& values) {
+            auto row = std::make_unique<Row>();
+            row->values.reserve(fields_.size());
+            for (size_t i = 0; i < fields_.size(); ++i)
+                row->values.push_back(shared[i].take(fields_[i]->Adopt(std::move(values[size_t(positions[i])]))));
+            rows.push_back(std::move(row));
+        });
     rows.shrink_to_fit();
     rows_ = std::move(rows);
     deleted_.clear();
@@ -326,7 +360,7 @@ void ClientDataSet::Post()
             changed = !sameValue(buffer_[i], row->values[i]);
         if (changed) {
             if (row->status == RowStatus::Unmodified) {
-                row->original = row->values;
+                row->original = std::make_unique<std::vector<DV>>(row->values);
                 row->status = RowStatus::Modified;
                 row->sequence = ++changeSequence_;
             }
@@ -356,7 +390,7 @@ void ClientDataSet::removeRow(const Row* row)
     if (row->status == RowStatus::Unmodified || row->status == RowStatus::Modified) {
         std::unique_ptr<Row> gone = std::move(*it);
         if (gone->status == RowStatus::Modified)
-            gone->values = gone->original;
+            gone->values = *gone->original;
         gone->status = RowStatus::Deleted;
         gone->sequence = ++changeSequence_;
         deleted_.push_back(std::move(gone));
