@@ -90,20 +90,12 @@ Measure measure(const std::function<void()>& load, const std::function<void()>& 
     return m;
 }
 
-// The client dataset of the search list opened over every formula, each run after the bare fetch of the same
-// statement through the driver; the ratios compare the two in this run.
-void BM_EveryFormula(benchmark::State& state)
+// A client dataset opened over a statement, each run after the bare fetch of the same statement through the
+// driver; the ratios compare the two in this run.
+void compare(benchmark::State& state, data::TDM& dm, data::ClientDataSet& dataSet, const QString& sql,
+             qint64 expectedRows)
 {
-    test::InstalledProgram& installed = installation();
-    if (!installed.isValid() || !installed.start()) {
-        state.SkipWithError("the installation or the window failed");
-        return;
-    }
-    data::TDM& dm = installed.dm();
-    const QString sql = everyFormula();
-    dm.SQLDS_Formulas2.SetCommandText(sql);
     dm.SQLConnection1.Open();
-
     double bareSeconds = 0, dataSetSeconds = 0;
     Measure bare, held;
     qint64 rows = 0, bytes = 0, processPeak = 0;
@@ -115,14 +107,14 @@ void BM_EveryFormula(benchmark::State& state)
                            bytes = dataBytes(result);
                            result = {};
                        });
-        held = measure([&] { dm.CDS_Formulas2.Open(); }, [&] { dm.CDS_Formulas2.Close(); });
+        held = measure([&] { dataSet.Open(); }, [&] { dataSet.Close(); });
         bareSeconds += bare.seconds;
         dataSetSeconds += held.seconds;
         processPeak = std::max({processPeak, bare.processPeak, held.processPeak});
         state.SetIterationTime(held.seconds);
     }
-    if (rows != Formulas)
-        state.SkipWithError("the installation does not hold the formulas asked for");
+    if (rows != expectedRows)
+        state.SkipWithError("the installation does not hold the rows asked for");
     const double perRow = rows > 0 ? 1.0 / double(rows) : 0;
     const double mb = 1024.0 * 1024.0;
     state.counters["rows"] = double(rows);
@@ -135,6 +127,66 @@ void BM_EveryFormula(benchmark::State& state)
     state.counters["bare_held_B_per_row"] = double(bare.added) * perRow;
     state.counters["process_peak_MB"] = double(processPeak) / mb;
 }
+
+// The search list's client dataset over every formula.
+void BM_EveryFormula(benchmark::State& state)
+{
+    test::InstalledProgram& installed = installation();
+    if (!installed.isValid() || !installed.start()) {
+        state.SkipWithError("the installation or the window failed");
+        return;
+    }
+    data::TDM& dm = installed.dm();
+    const QString sql = everyFormula();
+    dm.SQLDS_Formulas2.SetCommandText(sql);
+    compare(state, dm, dm.CDS_Formulas2, sql, Formulas);
+}
 BENCHMARK(BM_EveryFormula)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int Users = 300000;
+
+// The login's list of users over 300,000 of them, written once into the installation: a few access profiles
+// and stations shared by many users, as a large chain of shops has them.
+void BM_EveryUser(benchmark::State& state)
+{
+    test::InstalledProgram& installed = installation();
+    if (!installed.isValid() || !installed.start()) {
+        state.SkipWithError("the installation or the window failed");
+        return;
+    }
+    data::TDM& dm = installed.dm();
+    static bool written = false;
+    if (!written) {
+        static const char* const profiles[] = {
+            "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+            "SSSSSNNNNNSSSSSNNNNNSSSSSNNNNNSSSSSNNNNNSSSSSNNNNNSSSSSNNNNNSSSSSNNNNNSS",
+            "SNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSNSN",
+            "NNNNNNNNNNSSSSSSSSSSNNNNNNNNNNSSSSSSSSSSNNNNNNNNNNSSSSSSSSSSNNNNNNNNNNSS"};
+        dm.SQLConnection1.Open();
+        dm.SQLConnection1.StartTransaction();
+        auto insert = dm.SQLConnection1.prepare(
+            QStringLiteral("insert into USUARIOS (USUARIO, CODIGO, SENHA, ACESSO, ARQUIVO, LOGADO, ESTACAO, "
+                           "CONSIST_INICIAL, DEFVIDEOTOVELA) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        using driver::Value;
+        for (int i = 1; i <= Users; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+            insert->execute({Value::text(QStringLiteral("USUÁRIO ") + number), Value::text(number),
+                             Value::text(QStringLiteral("K") + number + QStringLiteral("zq#")),
+                             Value::text(QLatin1String(profiles[i % 4])), Value::text(QStringLiteral("U") + number),
+                             Value::text(QStringLiteral("N")),
+                             Value::text(QStringLiteral("%1").arg(i % 40, 2, 10, QLatin1Char('0'))),
+                             Value::text(QStringLiteral("S")), Value::integer(i % 2)});
+        }
+        dm.SQLConnection1.Commit();
+        written = true;
+    }
+    // The installation's own users come on top of those written here.
+    const driver::QueryResult count = dm.SQLConnection1.query(QStringLiteral("select count(*) from USUARIOS"));
+    const qint64 users = count.rows.at(0).at(0).unscaled();
+    if (users < Users)
+        state.SkipWithError("the users were not written");
+    compare(state, dm, dm.Usuarios, dm.SQLDS_Usuarios.CommandText(), users);
+}
+BENCHMARK(BM_EveryUser)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
