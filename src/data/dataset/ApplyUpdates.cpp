@@ -63,7 +63,7 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
         QStringList marks;
         std::vector<DV> parameters;
         for (const Field* field : columns) {
-            const DV& value = row.values[size_t(field->Index())];
+            const DV& value = row.values()[size_t(field->Index())];
             if (value.isNull())
                 continue; // the column's default applies
             names << field->OriginColumn();
@@ -79,7 +79,8 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
     }
 
     // Updates and deletes find the row by its key columns alone, with the values it had when read.
-    const std::vector<DV>& located = row.status == RowStatus::Modified ? *row.original : row.values;
+    const std::span<const DV> located =
+        row.status == RowStatus::Modified ? std::span<const DV>(*row.original) : row.values();
     QStringList conditions;
     std::vector<DV> keyParameters;
     for (const Field* field : keyFieldList()) {
@@ -100,7 +101,7 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
     QStringList assignments;
     if (kind == UpdateChange) {
         for (const Field* field : columns) {
-            const DV& value = row.values[size_t(field->Index())];
+            const DV& value = row.values()[size_t(field->Index())];
             if (sameValue(value, (*row.original)[size_t(field->Index())]))
                 continue;
             assignments << QStringLiteral("%1 = ?").arg(field->OriginColumn());

@@ -5,6 +5,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace korvante::data {
 
@@ -47,6 +49,19 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<ClientDataSet::Row> ClientDataSet::Row::make(size_t count)
+{
+    void* memory = ::operator new(sizeof(Row) + count * sizeof(DV));
+    std::unique_ptr<Row> row(::new (memory) Row(quint32(count)));
+    std::uninitialized_value_construct_n(reinterpret_cast<DV*>(row.get() + 1), count);
+    return row;
+}
+
+ClientDataSet::Row::~Row()
+{
+    std::destroy_n(reinterpret_cast<DV*>(this + 1), count);
+}
 
 double numberOf(const DV& value)
 {
@@ -136,7 +151,7 @@ void ClientDataSet::rebuildVisible(const Row* keep)
     visible_.clear();
     for (const auto& row : rows_) {
         if (row->status == RowStatus::Appending || !filtered_ || !expression_ ||
-            expression_->matches(*this, row->values))
+            expression_->matches(*this, row->values()))
             visible_.push_back(row.get());
     }
     const auto found = std::find(visible_.begin(), visible_.end(), keep);
@@ -180,10 +195,10 @@ void ClientDataSet::load()
             shared.assign(fields_.size(), SharedTexts());
         },
         [&](std::vector<DV>& values) {
-            auto row = std::make_unique<Row>();
-            row->values.reserve(fields_.size());
+            std::unique_ptr<Row> row = Row::make(fields_.size());
+            const std::span<DV> held = row->values();
             for (size_t i = 0; i < fields_.size(); ++i)
-                row->values.push_back(shared[i].take(fields_[i]->Adopt(std::move(values[size_t(positions[i])]))));
+                held[i] = shared[i].take(fields_[i]->Adopt(std::move(values[size_t(positions[i])])));
             rows.push_back(std::move(row));
         });
     rows.shrink_to_fit();
@@ -240,7 +255,7 @@ void ClientDataSet::Refresh()
     if (const Row* row = currentRow()) {
         for (const auto& field : fields_) {
             if (field->InKey())
-                key.emplace_back(field->Index(), row->values[size_t(field->Index())]);
+                key.emplace_back(field->Index(), row->values()[size_t(field->Index())]);
         }
     }
     load();
@@ -248,8 +263,8 @@ void ClientDataSet::Refresh()
     if (!key.empty()) {
         for (const auto& row : rows_) {
             if (std::all_of(key.begin(), key.end(), [&](const auto& part) {
-                    return size_t(part.first) < row->values.size() &&
-                           sameValue(row->values[size_t(part.first)], part.second);
+                    return size_t(part.first) < row->values().size() &&
+                           sameValue(row->values()[size_t(part.first)], part.second);
                 })) {
                 keep = row.get();
                 break;
@@ -295,7 +310,7 @@ void ClientDataSet::Edit()
     const Row* row = currentRow();
     if (!active_ || state_ != DataSetState::Browse || !row)
         return;
-    buffer_ = row->values;
+    buffer_.assign(row->values().begin(), row->values().end());
     state_ = DataSetState::Edit;
     modified_ = false;
     notify(DataEvent::StateChanged);
@@ -309,12 +324,11 @@ void ClientDataSet::Append()
     checkCanModify();
     run(BeforeInsert);
     checkActive();
-    auto row = std::make_unique<Row>();
+    std::unique_ptr<Row> row = Row::make(fields_.size());
     row->status = RowStatus::Appending;
-    row->values.assign(fields_.size(), DV());
     Row* appended = row.get();
     rows_.push_back(std::move(row));
-    buffer_ = appended->values;
+    buffer_.assign(appended->values().begin(), appended->values().end());
     state_ = DataSetState::Insert;
     modified_ = false;
     rebuildVisible(appended);
@@ -351,20 +365,20 @@ void ClientDataSet::Post()
     }
     Row* row = currentRow();
     if (state_ == DataSetState::Insert) {
-        row->values = buffer_;
+        row->setValues(buffer_);
         row->status = RowStatus::Inserted;
         row->sequence = ++changeSequence_;
     } else {
         bool changed = false;
         for (size_t i = 0; i < buffer_.size() && !changed; ++i)
-            changed = !sameValue(buffer_[i], row->values[i]);
+            changed = !sameValue(buffer_[i], row->values()[i]);
         if (changed) {
             if (row->status == RowStatus::Unmodified) {
-                row->original = std::make_unique<std::vector<DV>>(row->values);
+                row->original = std::make_unique<std::vector<DV>>(row->values().begin(), row->values().end());
                 row->status = RowStatus::Modified;
                 row->sequence = ++changeSequence_;
             }
-            row->values = buffer_;
+            row->setValues(buffer_);
         }
     }
     state_ = DataSetState::Browse;
@@ -390,7 +404,7 @@ void ClientDataSet::removeRow(const Row* row)
     if (row->status == RowStatus::Unmodified || row->status == RowStatus::Modified) {
         std::unique_ptr<Row> gone = std::move(*it);
         if (gone->status == RowStatus::Modified)
-            gone->values = *gone->original;
+            gone->setValues(*gone->original);
         gone->status = RowStatus::Deleted;
         gone->sequence = ++changeSequence_;
         deleted_.push_back(std::move(gone));
@@ -688,7 +702,7 @@ bool ClientDataSet::FindKey(const std::vector<DV>& values)
             continue;
         bool equal = true;
         for (size_t i = 0; i < wanted.size() && equal; ++i)
-            equal = sameValue(row->values[size_t(keys[i]->Index())], wanted[i]);
+            equal = sameValue(row->values()[size_t(keys[i]->Index())], wanted[i]);
         if (equal) {
             eof_ = false;
             bof_ = false;
@@ -705,7 +719,7 @@ const DV& ClientDataSet::ValueAt(int row, int fieldIndex) const
         return nullValue();
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return buffer_[size_t(fieldIndex)];
-    return visible_[size_t(row)]->values[size_t(fieldIndex)];
+    return visible_[size_t(row)]->values()[size_t(fieldIndex)];
 }
 
 const DV& ClientDataSet::fieldValue(const Field& field) const
@@ -716,9 +730,9 @@ const DV& ClientDataSet::fieldValue(const Field& field) const
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return size_t(index) < buffer_.size() ? buffer_[size_t(index)] : nullValue();
     const Row* row = currentRow();
-    if (!row || size_t(index) >= row->values.size())
+    if (!row || size_t(index) >= row->values().size())
         return nullValue();
-    return row->values[size_t(index)];
+    return row->values()[size_t(index)];
 }
 
 void ClientDataSet::setFieldValue(Field& field, DV value)
