@@ -394,4 +394,24 @@ TEST_F(ClientDataSetTest, EveryKindOfValueComesThroughAndGoesBackAsStored)
     expectRows(edited);
 }
 
+// Rows that read the same long text share it: editing it in one row leaves the others as read.
+TEST_F(ClientDataSetTest, ALongTextRowsShareChangesOnlyInTheRowEdited)
+{
+    const QString directions = QStringLiteral("Aplicar à noite, após a higienização da pele");
+    connection.ExecuteDirect(QStringLiteral("update FORMULAS set POSOLOGIA = '%1'").arg(directions));
+    ClientDataSet& ds = formulas.data;
+    ds.Open();
+    Field& posologia = ds.FieldByName(QStringLiteral("POSOLOGIA"));
+    ds.Next();
+    ds.Edit();
+    posologia.SetAsString(directions.left(20));
+    ds.Post();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(ds.ValueAt(row, posologia.Index()).asText(), row == 1 ? directions.left(20) : directions) << row;
+    ds.Delete();
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ds.First();
+    EXPECT_EQ(posologia.AsString(), directions);
+}
+
 } // namespace
