@@ -57,6 +57,8 @@ public:
     virtual std::unique_ptr<Transaction> startTransaction() = 0; // read committed, record version
     virtual void execute(const QString& sql, Transaction* transaction = nullptr) = 0;
     virtual QueryResult query(const QString& sql, Transaction* transaction = nullptr) = 0;
+    // The same, handing each row over as it is read.
+    virtual void query(const QString& sql, Transaction* transaction, RowReceiver& receiver) = 0;
     virtual std::unique_ptr<PreparedStatement> prepare(const QString& sql) = 0;
     // Asks the server something cheap, so a dead attachment is noticed; a server that does not answer within
     // the attachment's timeout fails it, and the attachment is given up.

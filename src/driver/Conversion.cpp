@@ -48,11 +48,14 @@ int bytesPerCharacter(unsigned charset)
     }
 }
 
-QString decodeText(const char* data, int length, unsigned charset)
+// Texts of the single-byte sets are held as the Windows-1252 bytes they are; octets stay bytes.
+Value textValue(const char* data, int length, unsigned charset)
 {
+    if (charset == charsetOctets)
+        return Value::bytes(data, length);
     if (charset == 3 || charset == 4)
-        return QString::fromUtf8(data, length);
-    return platform::fromCp1252(QByteArray(data, length));
+        return Value::text(QString::fromUtf8(data, length));
+    return Value::textFromCp1252(data, length);
 }
 
 template <typename T> T readAt(const unsigned char* buffer, unsigned offset)
@@ -246,29 +249,26 @@ Output::Output(ThrowStatusWrapper* status, IMessageMetadata* metadata) : metadat
     buffer_.resize(metadata->getMessageLength(status));
 }
 
-std::vector<Value> Output::row(ThrowStatusWrapper* status, IAttachment* attachment, ITransaction* transaction) const
+void Output::row(ThrowStatusWrapper* status, IAttachment* attachment, ITransaction* transaction,
+                 std::vector<Value>& values) const
 {
-    std::vector<Value> values;
+    values.clear();
     values.reserve(fields_.size());
     const unsigned char* data = buffer_.data();
     for (const Field& field : fields_) {
         if (readAt<short>(data, field.nullOffset)) {
-            values.push_back(Value::null());
+            values.emplace_back();
             continue;
         }
         const unsigned char* at = data + field.offset;
         switch (field.type) {
         case SQL_TEXT:
-            values.push_back(
-                field.charset == charsetOctets
-                    ? Value::bytes(QByteArray(reinterpret_cast<const char*>(at), int(field.length)))
-                    : Value::text(decodeText(reinterpret_cast<const char*>(at), int(field.length), field.charset)));
+            values.push_back(textValue(reinterpret_cast<const char*>(at), int(field.length), field.charset));
             break;
         case SQL_VARYING: {
             const auto length = int(readAt<unsigned short>(at, 0));
-            const char* text = reinterpret_cast<const char*>(at + sizeof(unsigned short));
-            values.push_back(field.charset == charsetOctets ? Value::bytes(QByteArray(text, length))
-                                                            : Value::text(decodeText(text, length, field.charset)));
+            values.push_back(
+                textValue(reinterpret_cast<const char*>(at + sizeof(unsigned short)), length, field.charset));
             break;
         }
         case SQL_SHORT:
@@ -304,17 +304,19 @@ std::vector<Value> Output::row(ThrowStatusWrapper* status, IAttachment* attachme
         case SQL_BLOB: {
             auto id = readAt<ISC_QUAD>(at, 0);
             const QByteArray bytes = readBlob(status, attachment, transaction, id);
-            values.push_back(field.subType == 1
-                                 ? Value::text(decodeText(bytes.constData(), int(bytes.size()), field.charset))
-                                 : Value::bytes(bytes));
+            if (field.subType != 1)
+                values.push_back(Value::bytes(bytes));
+            else if (field.charset == 3 || field.charset == 4)
+                values.push_back(Value::text(QString::fromUtf8(bytes)));
+            else
+                values.push_back(Value::textFromCp1252(bytes.constData(), bytes.size()));
             break;
         }
         default:
-            values.push_back(Value::null());
+            values.emplace_back();
             break;
         }
     }
-    return values;
 }
 
 Input::Input(ThrowStatusWrapper* status, IMessageMetadata* declared) : declared_(declared)

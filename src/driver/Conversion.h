@@ -28,9 +28,9 @@ public:
     unsigned char* buffer() { return buffer_.data(); }
     const std::vector<Column>& columns() const { return columns_; }
 
-    // The row in the buffer; blobs are read whole in the transaction.
-    std::vector<Value> row(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
-                           Firebird::ITransaction* transaction) const;
+    // The row in the buffer, into values (refilled); blobs are read whole in the transaction.
+    void row(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+             Firebird::ITransaction* transaction, std::vector<Value>& values) const;
 
 private:
     struct Field

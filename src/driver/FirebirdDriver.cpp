@@ -65,30 +65,38 @@ public:
 
     QueryResult query(const QString& sql, Transaction* transaction) override
     {
+        ResultCollector collector;
+        query(sql, transaction, collector);
+        return std::move(collector.result);
+    }
+
+    void query(const QString& sql, Transaction* transaction, RowReceiver& receiver) override
+    {
         const QByteArray text = statementBytes(sql);
         connection_->ensureAttached();
-        return throwOnError(*connection_->library, [&] {
+        throwOnError(*connection_->library, [&] {
             Status status(*connection_->library);
-            if (transaction)
-                return prepareAndCollect(status.get(), nativeTransaction(transaction, *connection_), text);
+            if (transaction) {
+                prepareAndCollect(status.get(), nativeTransaction(transaction, *connection_), text, receiver);
+                return;
+            }
             // A plain read needs no write transaction; anything else (a procedure, a RETURNING) gets one.
             bool isSelect = false;
-            QueryResult result = inTransaction(status.get(), *connection_, nullptr, false, [&](ITransaction* reading) {
+            inTransaction(status.get(), *connection_, nullptr, false, [&](ITransaction* reading) {
                 Ref<IStatement> statement(connection_->attachment->prepare(status.get(), reading, unsigned(text.size()),
                                                                            text.constData(), connection_->dialect,
                                                                            IStatement::PREPARE_PREFETCH_METADATA));
                 isSelect = statement->getType(status.get()) == isc_info_sql_stmt_select;
-                QueryResult read;
                 if (isSelect)
-                    read = collect(status.get(), connection_->attachment, statement.get(), reading, nullptr, nullptr);
+                    collect(status.get(), connection_->attachment, statement.get(), reading, nullptr, nullptr,
+                            receiver);
                 statement->free(status.get());
                 statement.take();
-                return read;
             });
             if (isSelect)
-                return result;
-            return inTransaction(status.get(), *connection_, nullptr, true,
-                                 [&](ITransaction* native) { return prepareAndCollect(status.get(), native, text); });
+                return;
+            inTransaction(status.get(), *connection_, nullptr, true,
+                          [&](ITransaction* native) { prepareAndCollect(status.get(), native, text, receiver); });
         });
     }
 
@@ -185,15 +193,15 @@ private:
             throw DatabaseError(wait->error);
     }
 
-    QueryResult prepareAndCollect(ThrowStatusWrapper* status, ITransaction* transaction, const QByteArray& text)
+    void prepareAndCollect(ThrowStatusWrapper* status, ITransaction* transaction, const QByteArray& text,
+                           RowReceiver& receiver)
     {
         Ref<IStatement> statement(connection_->attachment->prepare(status, transaction, unsigned(text.size()),
                                                                    text.constData(), connection_->dialect,
                                                                    IStatement::PREPARE_PREFETCH_METADATA));
-        QueryResult result = collect(status, connection_->attachment, statement.get(), transaction, nullptr, nullptr);
+        collect(status, connection_->attachment, statement.get(), transaction, nullptr, nullptr, receiver);
         statement->free(status);
         statement.take();
-        return result;
     }
 
     std::shared_ptr<Connection> connection_;

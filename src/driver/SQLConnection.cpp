@@ -210,6 +210,13 @@ QueryResult SQLConnection::query(const QString& sql)
     return target.query(sql, currentTransaction());
 }
 
+void SQLConnection::query(const QString& sql, RowReceiver& receiver)
+{
+    Attachment& target = statementAttachment();
+    trace(sql);
+    target.query(sql, currentTransaction(), receiver);
+}
+
 std::unique_ptr<PreparedStatement> SQLConnection::prepare(const QString& sql)
 {
     Attachment& target = statementAttachment();

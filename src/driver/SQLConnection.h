@@ -75,6 +75,8 @@ public:
     // pending: then they run inside it, or are refused when it was lost.
     void ExecuteDirect(const QString& sql);
     QueryResult query(const QString& sql);
+    // The same, handing each row over as it is read.
+    void query(const QString& sql, RowReceiver& receiver);
     // A statement executed without a transaction of its own joins the connection's explicit transaction, when
     // one was started at that moment (and is refused when that one was lost).
     std::unique_ptr<PreparedStatement> prepare(const QString& sql);

@@ -138,27 +138,30 @@ ITransaction* nativeTransaction(Transaction* transaction, const Connection& conn
     return own->native(connection);
 }
 
-QueryResult collect(ThrowStatusWrapper* status, IAttachment* attachment, IStatement* statement,
-                    ITransaction* transaction, IMessageMetadata* inMetadata, void* inBuffer)
+void collect(ThrowStatusWrapper* status, IAttachment* attachment, IStatement* statement, ITransaction* transaction,
+             IMessageMetadata* inMetadata, void* inBuffer, RowReceiver& receiver)
 {
     Ref<IMessageMetadata> outMetadata(statement->getOutputMetadata(status));
     Output output(status, outMetadata.get());
-    QueryResult result;
-    result.columns = output.columns();
+    receiver.columns(output.columns());
+    std::vector<Value> values;
     if (statement->getFlags(status) & IStatement::FLAG_HAS_CURSOR) {
         Ref<IResultSet> cursor(statement->openCursor(status, transaction, inMetadata, inBuffer, outMetadata.get(), 0));
-        while (cursor->fetchNext(status, output.buffer()) == Firebird::IStatus::RESULT_OK)
-            result.rows.push_back(output.row(status, attachment, transaction));
+        while (cursor->fetchNext(status, output.buffer()) == Firebird::IStatus::RESULT_OK) {
+            output.row(status, attachment, transaction, values);
+            receiver.row(values);
+        }
         cursor->close(status);
         cursor.take();
     } else {
-        const bool hasOutput = !result.columns.empty();
+        const bool hasOutput = !output.columns().empty();
         statement->execute(status, transaction, inMetadata, inBuffer, hasOutput ? outMetadata.get() : nullptr,
                            hasOutput ? output.buffer() : nullptr);
-        if (hasOutput)
-            result.rows.push_back(output.row(status, attachment, transaction));
+        if (hasOutput) {
+            output.row(status, attachment, transaction, values);
+            receiver.row(values);
+        }
     }
-    return result;
 }
 
 FbPreparedStatement::FbPreparedStatement(std::shared_ptr<Connection> connection, IStatement* statement)
@@ -207,8 +210,10 @@ QueryResult FbPreparedStatement::run(const std::vector<Value>& parameters, Trans
                            statement_->getType(status.get()) != isc_info_sql_stmt_select;
         return inTransaction(status.get(), *connection_, transaction, write, [&](ITransaction* native) {
             input_->bind(status.get(), connection_->attachment, native, parameters);
-            return collect(status.get(), connection_->attachment, statement_, native, input_->metadata(),
-                           input_->buffer());
+            ResultCollector collector;
+            collect(status.get(), connection_->attachment, statement_, native, input_->metadata(), input_->buffer(),
+                    collector);
+            return std::move(collector.result);
         });
     });
 }

@@ -73,11 +73,21 @@ private:
 // The engine's transaction behind one of ours, which must belong to this connection and be active.
 Firebird::ITransaction* nativeTransaction(Transaction* transaction, const Connection& connection);
 
-// Runs a prepared statement and collects what it gives: every row of a cursor, or the one row of an
-// EXECUTE PROCEDURE or RETURNING.
-QueryResult collect(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
-                    Firebird::IStatement* statement, Firebird::ITransaction* transaction,
-                    Firebird::IMessageMetadata* inMetadata, void* inBuffer);
+// Runs a prepared statement and hands over what it gives as it is read: every row of a cursor, or the one row
+// of an EXECUTE PROCEDURE or RETURNING.
+void collect(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment, Firebird::IStatement* statement,
+             Firebird::ITransaction* transaction, Firebird::IMessageMetadata* inMetadata, void* inBuffer,
+             RowReceiver& receiver);
+
+// Keeps every row of a result.
+class ResultCollector : public RowReceiver
+{
+public:
+    void columns(const std::vector<Column>& columns) override { result.columns = columns; }
+    void row(std::vector<Value>& values) override { result.rows.push_back(std::move(values)); }
+
+    QueryResult result;
+};
 
 // Runs the body in the given transaction, or in one of its own that is committed when the body ends well and
 // rolled back otherwise.

@@ -3,9 +3,13 @@
 #include "driver/DatabaseError.h"
 #include "platform/Cp1252.h"
 
+#include <QHashFunctions>
 #include <QLocale>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace korvante::driver {
 
@@ -68,28 +72,181 @@ QDateTime wallClock(QDate date, QTime time)
 
 } // namespace
 
-Value Value::text(QString text)
+// The characters or bytes of a text or binary value, shared by its copies and never changed.
+struct Value::Block
+{
+    std::atomic<int> references{1};
+
+    char* data() { return reinterpret_cast<char*>(this) + sizeof(Block); }
+
+    static Block* make(qsizetype bytes) { return new (::operator new(sizeof(Block) + size_t(bytes))) Block; }
+};
+
+qint32 Value::aux() const
+{
+    qint32 value;
+    std::memcpy(&value, data_ + 2, sizeof value);
+    return value;
+}
+
+void Value::setAux(qint32 value)
+{
+    std::memcpy(data_ + 2, &value, sizeof value);
+}
+
+qint64 Value::payload() const
+{
+    qint64 value;
+    std::memcpy(&value, data_ + 6, sizeof value);
+    return value;
+}
+
+void Value::setPayload(qint64 value)
+{
+    std::memcpy(data_ + 6, &value, sizeof value);
+}
+
+double Value::doubleValue() const
+{
+    double value;
+    std::memcpy(&value, data_ + 6, sizeof value);
+    return value;
+}
+
+Value::Block* Value::block() const
+{
+    Block* value;
+    std::memcpy(&value, data_ + 6, sizeof value);
+    return value;
+}
+
+const char* Value::byteData() const
+{
+    return form_ == HeapBytes ? block()->data() : reinterpret_cast<const char*>(data_);
+}
+
+qsizetype Value::byteSize() const
+{
+    return form_ == HeapBytes ? aux() : form_;
+}
+
+void Value::release() noexcept
+{
+    if (onHeap()) {
+        Block* shared = block();
+        if (shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            shared->~Block();
+            ::operator delete(shared);
+        }
+    }
+}
+
+Value::Value(const Value& other) noexcept
+{
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    if (onHeap())
+        block()->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+Value::Value(Value&& other) noexcept
+{
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    other.kind_ = 0;
+    other.form_ = 0;
+}
+
+Value& Value::operator=(const Value& other) noexcept
+{
+    if (this != &other) {
+        if (other.onHeap())
+            other.block()->references.fetch_add(1, std::memory_order_relaxed);
+        release();
+        std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    }
+    return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+        other.kind_ = 0;
+        other.form_ = 0;
+    }
+    return *this;
+}
+
+Value::~Value()
+{
+    release();
+}
+
+Value Value::stored(Kind kind, const char* bytes, qsizetype size)
 {
     Value v;
-    v.kind_ = Kind::Text;
-    v.text_ = std::move(text);
+    v.kind_ = quint8(kind);
+    if (size <= InlineSize) {
+        v.form_ = quint8(size);
+        if (size > 0)
+            std::memcpy(v.data_, bytes, size_t(size));
+        return v;
+    }
+    if (size > std::numeric_limits<qint32>::max())
+        throw DatabaseError(QStringLiteral("O valor tem %1 bytes, mais do que um valor comporta.").arg(size));
+    Block* shared = Block::make(size);
+    std::memcpy(shared->data(), bytes, size_t(size));
+    v.form_ = HeapBytes;
+    v.setAux(qint32(size));
+    std::memcpy(v.data_ + 6, &shared, sizeof shared);
     return v;
+}
+
+Value Value::utf16(const QString& text)
+{
+    const qsizetype bytes = text.size() * qsizetype(sizeof(char16_t));
+    if (text.size() > std::numeric_limits<qint32>::max() / qsizetype(sizeof(char16_t)))
+        throw DatabaseError(
+            QStringLiteral("O texto tem %1 caracteres, mais do que um valor comporta.").arg(text.size()));
+    Value v;
+    v.kind_ = quint8(Kind::Text);
+    Block* shared = Block::make(bytes);
+    std::memcpy(shared->data(), text.utf16(), size_t(bytes));
+    v.form_ = HeapUtf16;
+    v.setAux(qint32(text.size()));
+    std::memcpy(v.data_ + 6, &shared, sizeof shared);
+    return v;
+}
+
+Value Value::text(const QString& text)
+{
+    // Every Windows-1252 text is held as its bytes, so that one text is always held one way.
+    bool ok = true;
+    const QByteArray bytes = platform::toCp1252(text, &ok);
+    if (!ok)
+        return utf16(text);
+    return stored(Kind::Text, bytes.constData(), bytes.size());
+}
+
+Value Value::textFromCp1252(const char* bytes, qsizetype size)
+{
+    return stored(Kind::Text, bytes, size);
 }
 
 Value Value::integer(qint64 unscaled, int scale)
 {
     Value v;
-    v.kind_ = Kind::Integer;
-    v.integer_ = unscaled;
-    v.scale_ = scale;
+    v.kind_ = quint8(Kind::Integer);
+    v.setPayload(unscaled);
+    v.setAux(scale);
     return v;
 }
 
 Value Value::real(double value)
 {
     Value v;
-    v.kind_ = Kind::Double;
-    v.double_ = value;
+    v.kind_ = quint8(Kind::Double);
+    std::memcpy(v.data_ + 6, &value, sizeof value);
     return v;
 }
 
@@ -98,8 +255,8 @@ Value Value::date(QDate date)
     if (!date.isValid())
         return null();
     Value v;
-    v.kind_ = Kind::Date;
-    v.stamp_ = wallClock(date, QTime(0, 0));
+    v.kind_ = quint8(Kind::Date);
+    v.setPayload(date.toJulianDay());
     return v;
 }
 
@@ -108,12 +265,13 @@ Value Value::time(QTime time)
     if (!time.isValid())
         return null();
     Value v;
-    v.kind_ = Kind::Time;
-    v.stamp_ = wallClock(QDate(1858, 11, 17), time);
+    v.kind_ = quint8(Kind::Time);
+    v.setPayload(QDate(1858, 11, 17).toJulianDay());
+    v.setAux(time.msecsSinceStartOfDay());
     return v;
 }
 
-Value Value::timestamp(QDateTime stamp)
+Value Value::timestamp(const QDateTime& stamp)
 {
     // A local stamp in a gap is invalid, yet its date and time are what was typed or stored.
     return timestamp(stamp.date(), stamp.time());
@@ -124,65 +282,70 @@ Value Value::timestamp(QDate date, QTime time)
     if (!date.isValid() || !time.isValid())
         return null();
     Value v;
-    v.kind_ = Kind::Timestamp;
-    v.stamp_ = wallClock(date, time);
+    v.kind_ = quint8(Kind::Timestamp);
+    v.setPayload(date.toJulianDay());
+    v.setAux(time.msecsSinceStartOfDay());
     return v;
 }
 
-Value Value::bytes(QByteArray bytes)
+Value Value::bytes(const QByteArray& bytes)
 {
-    Value v;
-    v.kind_ = Kind::Bytes;
-    v.bytes_ = std::move(bytes);
-    return v;
+    return stored(Kind::Bytes, bytes.constData(), bytes.size());
+}
+
+Value Value::bytes(const char* bytes, qsizetype size)
+{
+    return stored(Kind::Bytes, bytes, size);
 }
 
 Value Value::boolean(bool value)
 {
     Value v;
-    v.kind_ = Kind::Boolean;
-    v.integer_ = value ? 1 : 0;
+    v.kind_ = quint8(Kind::Boolean);
+    v.setPayload(value ? 1 : 0);
     return v;
 }
 
 QString Value::asText() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return {};
     case Kind::Text:
-        return text_;
+        if (form_ == HeapUtf16)
+            return QString(reinterpret_cast<const QChar*>(block()->data()), aux());
+        return platform::fromCp1252(byteData(), byteSize());
     case Kind::Integer:
         return decimalText();
     case Kind::Double:
-        return QString::number(double_, 'g', QLocale::FloatingPointShortest);
+        return QString::number(doubleValue(), 'g', QLocale::FloatingPointShortest);
     case Kind::Date:
-        return stamp_.date().toString(Qt::ISODate);
+        return asDate().toString(Qt::ISODate);
     case Kind::Time:
-        return stamp_.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+        return asTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case Kind::Timestamp:
-        return stamp_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return asTimestamp().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     case Kind::Bytes:
-        return platform::fromCp1252(bytes_);
+        return platform::fromCp1252(byteData(), byteSize());
     case Kind::Boolean:
-        return integer_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return payload() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     }
     return {};
 }
 
 qint64 Value::unscaled() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return 0;
     case Kind::Integer:
     case Kind::Boolean:
-        return integer_;
+        return payload();
     case Kind::Double:
-        return std::llround(double_);
+        return std::llround(doubleValue());
     case Kind::Text: {
         bool ok = false;
-        const qint64 number = text_.trimmed().toLongLong(&ok);
+        const qint64 number = asText().trimmed().toLongLong(&ok);
         if (!ok)
             cannotConvert(*this, QStringLiteral("número inteiro"));
         return number;
@@ -194,18 +357,18 @@ qint64 Value::unscaled() const
 
 double Value::asDouble() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return 0;
     case Kind::Integer:
-        return scale_ > 0 ? double(integer_) / double(powerOfTen(scale_)) : double(integer_);
+        return aux() > 0 ? double(payload()) / double(powerOfTen(aux())) : double(payload());
     case Kind::Boolean:
-        return double(integer_);
+        return double(payload());
     case Kind::Double:
-        return double_;
+        return doubleValue();
     case Kind::Text: {
         bool ok = false;
-        const double number = text_.trimmed().toDouble(&ok);
+        const double number = asText().trimmed().toDouble(&ok);
         if (!ok)
             cannotConvert(*this, QStringLiteral("número"));
         return number;
@@ -217,30 +380,32 @@ double Value::asDouble() const
 
 QString Value::decimalText() const
 {
-    if (kind_ != Kind::Integer)
+    if (kind() != Kind::Integer)
         return asText();
-    const bool negative = integer_ < 0;
+    const qint64 integer = payload();
+    const int scale = aux();
+    const bool negative = integer < 0;
     // Through the unsigned type, so that the lowest 64-bit value has a magnitude too.
-    const quint64 magnitude = negative ? quint64(0) - quint64(integer_) : quint64(integer_);
+    const quint64 magnitude = negative ? quint64(0) - quint64(integer) : quint64(integer);
     QString digits = QString::number(magnitude);
-    if (scale_ > 0) {
-        if (digits.size() <= scale_)
-            digits = QString(scale_ - digits.size() + 1, u'0') + digits;
-        digits.insert(digits.size() - scale_, u'.');
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits = QString(scale - digits.size() + 1, u'0') + digits;
+        digits.insert(digits.size() - scale, u'.');
     }
     return negative ? u'-' + digits : digits;
 }
 
 QDate Value::asDate() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return {};
     case Kind::Date:
     case Kind::Timestamp:
-        return stamp_.date();
+        return QDate::fromJulianDay(payload());
     case Kind::Text: {
-        const QDate date = QDate::fromString(text_.trimmed().left(10), Qt::ISODate);
+        const QDate date = QDate::fromString(asText().trimmed().left(10), Qt::ISODate);
         if (!date.isValid())
             cannotConvert(*this, QStringLiteral("data"));
         return date;
@@ -252,16 +417,16 @@ QDate Value::asDate() const
 
 QTime Value::asTime() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return {};
     case Kind::Time:
     case Kind::Timestamp:
-        return stamp_.time();
+        return QTime::fromMSecsSinceStartOfDay(aux());
     case Kind::Date:
         return QTime(0, 0);
     case Kind::Text: {
-        const QTime time = QTime::fromString(text_.trimmed(), Qt::ISODateWithMs);
+        const QTime time = QTime::fromString(asText().trimmed(), Qt::ISODateWithMs);
         if (!time.isValid())
             cannotConvert(*this, QStringLiteral("hora"));
         return time;
@@ -273,15 +438,15 @@ QTime Value::asTime() const
 
 QDateTime Value::asTimestamp() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return {};
     case Kind::Date:
     case Kind::Timestamp:
-        return stamp_;
+        return wallClock(QDate::fromJulianDay(payload()), QTime::fromMSecsSinceStartOfDay(aux()));
     case Kind::Text: {
         // Date and time parsed apart: a parsed QDateTime would be local and void in a daylight-saving gap.
-        const QString text = text_.trimmed();
+        const QString text = asText().trimmed();
         const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
         const QString rest = text.mid(10);
         QTime time = rest.isEmpty() ? QTime(0, 0) : QTime();
@@ -298,13 +463,15 @@ QDateTime Value::asTimestamp() const
 
 QByteArray Value::asBytes() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return {};
     case Kind::Bytes:
-        return bytes_;
+        return QByteArray(byteData(), byteSize());
     case Kind::Text:
-        return platform::toCp1252(text_);
+        if (form_ == HeapUtf16)
+            return platform::toCp1252(asText());
+        return QByteArray(byteData(), byteSize());
     default:
         cannotConvert(*this, QStringLiteral("binário"));
     }
@@ -312,14 +479,14 @@ QByteArray Value::asBytes() const
 
 bool Value::asBoolean() const
 {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return false;
     case Kind::Boolean:
     case Kind::Integer:
-        return integer_ != 0;
+        return payload() != 0;
     case Kind::Double:
-        return double_ != 0;
+        return doubleValue() != 0;
     default:
         cannotConvert(*this, QStringLiteral("lógico"));
     }
@@ -329,29 +496,64 @@ bool Value::operator==(const Value& other) const
 {
     if (kind_ != other.kind_)
         return false;
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Null:
         return true;
     case Kind::Text:
-        return text_ == other.text_;
+    case Kind::Bytes:
+        // One text is always held one way: inline, as bytes in a block, or as UTF-16.
+        if (form_ != other.form_)
+            return false;
+        if (form_ == HeapUtf16)
+            return aux() == other.aux() &&
+                   std::memcmp(block()->data(), other.block()->data(), size_t(aux()) * sizeof(char16_t)) == 0;
+        return byteSize() == other.byteSize() && std::memcmp(byteData(), other.byteData(), size_t(byteSize())) == 0;
     case Kind::Integer: {
         // 12.50 and 12.500000 are the same number.
-        qint64 left = integer_, right = other.integer_;
-        return rescale(left, scale_, std::max(scale_, other.scale_)) &&
-               rescale(right, other.scale_, std::max(scale_, other.scale_)) && left == right;
+        const int scale = aux(), otherScale = other.aux();
+        qint64 left = payload(), right = other.payload();
+        return rescale(left, scale, std::max(scale, otherScale)) &&
+               rescale(right, otherScale, std::max(scale, otherScale)) && left == right;
     }
     case Kind::Double:
-        return double_ == other.double_;
+        return doubleValue() == other.doubleValue();
     case Kind::Date:
     case Kind::Time:
     case Kind::Timestamp:
-        return stamp_ == other.stamp_;
-    case Kind::Bytes:
-        return bytes_ == other.bytes_;
+        return payload() == other.payload() && aux() == other.aux();
     case Kind::Boolean:
-        return integer_ == other.integer_;
+        return payload() == other.payload();
     }
     return false;
+}
+
+size_t qHash(const Value& value, size_t seed)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null:
+        return seed;
+    case Value::Kind::Text:
+    case Value::Kind::Bytes:
+        if (value.form_ == Value::HeapUtf16)
+            return qHashBits(value.block()->data(), size_t(value.aux()) * sizeof(char16_t), seed);
+        return qHashBits(value.byteData(), size_t(value.byteSize()), seed ^ size_t(value.kind_));
+    case Value::Kind::Integer: {
+        // In its shortest form, as the equality compares numbers whatever their scale.
+        qint64 unscaled = value.payload();
+        int scale = value.aux();
+        if (unscaled == 0)
+            scale = 0;
+        while (unscaled != 0 && unscaled % 10 == 0) {
+            unscaled /= 10;
+            --scale;
+        }
+        return qHashMulti(seed, unscaled, scale);
+    }
+    case Value::Kind::Double:
+        return ::qHash(value.doubleValue() == 0 ? 0.0 : value.doubleValue(), seed); // -0 equals 0
+    default:
+        return qHashMulti(seed, value.kind_, value.payload(), value.aux());
+    }
 }
 
 int QueryResult::columnIndex(const QString& name) const

@@ -29,9 +29,14 @@ int byteFor(char16_t c)
 
 QString fromCp1252(const QByteArray& bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    return fromCp1252(bytes.constData(), bytes.size());
+}
+
+QString fromCp1252(const char* bytes, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHighControls[b - 0x80]) : QChar(char16_t(b));
     }

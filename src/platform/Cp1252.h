@@ -9,6 +9,7 @@ namespace korvante::platform {
 // characters for the five codes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D), so that every
 // byte survives a round trip.
 QString fromCp1252(const QByteArray& bytes);
+QString fromCp1252(const char* bytes, qsizetype size);
 
 // Characters with no Windows-1252 code make ok false and are written as "?".
 QByteArray toCp1252(const QString& text, bool* ok = nullptr);

@@ -2,7 +2,9 @@
 
 #include "platform/Cp1252.h"
 
+#include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 
 #ifdef Q_OS_WIN
@@ -10,6 +12,9 @@
 #include <windows.h>
 #else
 #include <pwd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -85,6 +90,26 @@ void clearScreenSaverRunning()
 #endif
 }
 
+#ifndef Q_OS_WIN
+namespace {
+
+// A "Vm..." line of /proc/self/status in bytes; -1 where there is none.
+qint64 statusMemory(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024; // kB
+    }
+    return -1;
+}
+
+} // namespace
+#endif
+
 qint64 peakMemoryBytes()
 {
 #ifdef Q_OS_WIN
@@ -93,9 +118,41 @@ qint64 peakMemoryBytes()
         return qint64(counters.PeakWorkingSetSize);
     return 0;
 #else
+    // The status line follows a reset of the peak; the resource usage never does.
+    if (const qint64 peak = statusMemory("VmHWM"); peak >= 0)
+        return peak;
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) * 1024; // kilobytes on Linux
+#endif
+}
+
+qint64 currentMemoryBytes()
+{
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters = {};
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return qint64(counters.WorkingSetSize);
+    return 0;
+#else
+    return std::max<qint64>(statusMemory("VmRSS"), 0);
+#endif
+}
+
+bool resetPeakMemory()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+#endif
+}
+
+void releaseFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
 #endif
 }
 

@@ -15,6 +15,13 @@ void clearScreenSaverRunning();
 
 // The most memory this process has held at once (its peak resident set), in bytes.
 qint64 peakMemoryBytes();
+// The memory this process holds now (its resident set), in bytes.
+qint64 currentMemoryBytes();
+// Starts the peak over from the memory held now, so that a measurement sees its own peak; false where the
+// system cannot.
+bool resetPeakMemory();
+// Gives freed heap memory back to the system, so that the memory held reflects what is in use.
+void releaseFreeMemory();
 
 // Time and pauses go through these so that tests never wait.
 class Clock

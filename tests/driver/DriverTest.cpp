@@ -1,5 +1,6 @@
 #include "driver/Attachment.h"
 #include "driver/FirebirdDriver.h"
+#include "platform/Cp1252.h"
 #include "support/ScratchDatabase.h"
 
 #include <QFile>
@@ -370,6 +371,93 @@ TEST(ValueTest, ExactNumbersKeepTheirDigits)
     EXPECT_FALSE(Value::integer(std::numeric_limits<qint64>::max(), 0) == Value::integer(1, 2));
     EXPECT_FALSE(Value::integer(0) == Value::null());
     EXPECT_THROW(Value::text(QStringLiteral("abc")).asDouble(), DatabaseError);
+}
+
+// Texts are held as Windows-1252 bytes, inline when short; what that code page cannot write is held as it is.
+// However a text is made, equal texts are equal values, and copies outlive the value they came from.
+TEST(ValueTest, TextsAndBytesKeepEveryCharacterWhereverTheyAreHeld)
+{
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("ação"),
+        QStringLiteral("14 bytes: açã"),           // the longest held inline
+        QStringLiteral("15 bytes: açã€"),          // the shortest held apart
+        QStringLiteral("Ω, 😀 and €"),              // no Windows-1252 code: held as it is
+        korvante::platform::fromCp1252(everyByte), // every code, the undefined ones included
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const Value made = Value::text(text);
+        EXPECT_EQ(made.kind(), Value::Kind::Text);
+        EXPECT_EQ(made.asText(), text);
+        if (korvante::platform::isCp1252(text)) {
+            const QByteArray bytes = korvante::platform::toCp1252(text);
+            EXPECT_EQ(Value::textFromCp1252(bytes.constData(), bytes.size()), made);
+            EXPECT_EQ(made.asBytes(), bytes);
+            EXPECT_EQ(Value::bytes(bytes).asBytes(), bytes);
+            EXPECT_FALSE(Value::bytes(bytes) == made);
+        }
+        Value copy = made;
+        Value moved;
+        {
+            Value original = Value::text(text);
+            moved = std::move(original);
+            copy = copy; // NOLINT: a self-assignment keeps the value
+            original = copy;
+            EXPECT_EQ(original, made);
+        }
+        EXPECT_EQ(copy.asText(), text);
+        EXPECT_EQ(moved, made);
+        EXPECT_FALSE(made == Value::text(text + u'x'));
+        EXPECT_FALSE(made == Value::null());
+    }
+    EXPECT_FALSE(Value::text(QStringLiteral("15 bytes: açã€")) == Value::text(QStringLiteral("15 bytes: açã‚")));
+    EXPECT_EQ(Value::text(QStringLiteral("Ω")).asBytes(), QByteArray("?"));
+}
+
+// Values key hashes (a client dataset shares the long texts a column repeats): equal values hash alike.
+TEST(ValueTest, EqualValuesHashAlike)
+{
+    const QByteArray bytes = korvante::platform::toCp1252(QStringLiteral("Usar conforme orientação médica."));
+    const std::pair<Value, Value> equal[] = {
+        {Value::integer(1250, 2), Value::integer(12500000, 6)},
+        {Value::integer(0, 3), Value::integer(0)},
+        {Value::integer(-70, 1), Value::integer(-7)},
+        {Value::real(-0.0), Value::real(0.0)},
+        {Value::text(QStringLiteral("Usar conforme orientação médica.")),
+         Value::textFromCp1252(bytes.constData(), bytes.size())},
+        {Value::text(QStringLiteral("Ω")), Value::text(QStringLiteral("Ω"))},
+        {Value::timestamp(QDate(2024, 3, 15), QTime(1, 2)), Value::timestamp(QDate(2024, 3, 15), QTime(1, 2))},
+    };
+    for (const auto& [a, b] : equal) {
+        SCOPED_TRACE(a.asText().toStdString());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(qHash(a, 7), qHash(b, 7));
+    }
+}
+
+TEST(ValueTest, DatesTimesAndStampsKeepTheirWallClock)
+{
+    const QDate day(2024, 2, 29);
+    const QTime time(23, 59, 58, 765);
+    const Value date = Value::date(day), clock = Value::time(time), stamp = Value::timestamp(day, time);
+    EXPECT_EQ(date.asDate(), day);
+    EXPECT_EQ(date.asTime(), QTime(0, 0));
+    EXPECT_EQ(date.asTimestamp(), QDateTime(day, QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(clock.asTime(), time);
+    EXPECT_THROW(clock.asDate(), DatabaseError);
+    EXPECT_EQ(stamp.asTimestamp(), QDateTime(day, time, Qt::UTC));
+    EXPECT_EQ(stamp.asText(), QStringLiteral("2024-02-29 23:59:58.765"));
+    EXPECT_EQ(clock.asText(), QStringLiteral("23:59:58.765"));
+    EXPECT_EQ(Value::timestamp(QDateTime(day, time, Qt::LocalTime)), stamp);
+    EXPECT_FALSE(Value::timestamp(day, QTime(0, 0)) == date);
+    EXPECT_FALSE(Value::timestamp(day, time.addMSecs(1)) == stamp);
+    EXPECT_TRUE(Value::date(QDate()).isNull());
+    EXPECT_EQ(Value::real(-0.1).asDouble(), -0.1);
+    EXPECT_EQ(Value::boolean(true).asText(), QStringLiteral("TRUE"));
 }
 
 } // namespace

@@ -36,7 +36,7 @@ void ClientDataSet::MergeChangeLog()
     for (const auto& row : rows_) {
         if (row->status == RowStatus::Modified || row->status == RowStatus::Inserted) {
             row->status = RowStatus::Unmodified;
-            row->original.clear();
+            row->original.reset();
         }
     }
     deleted_.clear();
@@ -63,7 +63,7 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
         QStringList marks;
         std::vector<DV> parameters;
         for (const Field* field : columns) {
-            const DV& value = row.values[size_t(field->Index())];
+            const DV& value = row.values()[size_t(field->Index())];
             if (value.isNull())
                 continue; // the column's default applies
             names << field->OriginColumn();
@@ -79,7 +79,8 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
     }
 
     // Updates and deletes find the row by its key columns alone, with the values it had when read.
-    const std::vector<DV>& located = row.status == RowStatus::Modified ? row.original : row.values;
+    const std::span<const DV> located =
+        row.status == RowStatus::Modified ? std::span<const DV>(*row.original) : row.values();
     QStringList conditions;
     std::vector<DV> keyParameters;
     for (const Field* field : keyFieldList()) {
@@ -100,8 +101,8 @@ void ClientDataSet::applyChange(driver::SQLConnection& connection, const QString
     QStringList assignments;
     if (kind == UpdateChange) {
         for (const Field* field : columns) {
-            const DV& value = row.values[size_t(field->Index())];
-            if (sameValue(value, row.original[size_t(field->Index())]))
+            const DV& value = row.values()[size_t(field->Index())];
+            if (sameValue(value, (*row.original)[size_t(field->Index())]))
                 continue;
             assignments << QStringLiteral("%1 = ?").arg(field->OriginColumn());
             parameters.push_back(value);
@@ -213,7 +214,7 @@ int ClientDataSet::ApplyUpdates(int maxErrors)
                            deleted_.end());
         } else {
             change.row->status = RowStatus::Unmodified;
-            change.row->original.clear();
+            change.row->original.reset();
         }
     }
     return errors;

@@ -3,7 +3,10 @@
 #include "data/dataset/ClientDataSetRow.h"
 #include "data/dataset/FilterExpression.h"
 
+#include <QSet>
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace korvante::data {
 
@@ -17,7 +20,48 @@ const DV& nullValue()
     return value;
 }
 
+// The long texts a column repeats (directions, procedures, a group's name) are kept once and shared by the rows
+// that hold them. A column whose texts mostly differ soon stops being looked at.
+class SharedTexts
+{
+public:
+    DV take(DV&& value)
+    {
+        if (closed_ || !value.heldApart())
+            return std::move(value);
+        if (const auto found = seen_.constFind(value); found != seen_.cend()) {
+            ++repeats_;
+            return *found;
+        }
+        if (seen_.size() < 4096)
+            seen_.insert(value);
+        if (seen_.size() >= 256 && repeats_ < seen_.size()) {
+            closed_ = true;
+            seen_.clear();
+        }
+        return std::move(value);
+    }
+
+private:
+    QSet<DV> seen_;
+    qsizetype repeats_ = 0;
+    bool closed_ = false;
+};
+
 } // namespace
+
+std::unique_ptr<ClientDataSet::Row> ClientDataSet::Row::make(size_t count)
+{
+    void* memory = ::operator new(sizeof(Row) + count * sizeof(DV));
+    std::unique_ptr<Row> row(::new (memory) Row(quint32(count)));
+    std::uninitialized_value_construct_n(reinterpret_cast<DV*>(row.get() + 1), count);
+    return row;
+}
+
+ClientDataSet::Row::~Row()
+{
+    std::destroy_n(reinterpret_cast<DV*>(this + 1), count);
+}
 
 double numberOf(const DV& value)
 {
@@ -107,7 +151,7 @@ void ClientDataSet::rebuildVisible(const Row* keep)
     visible_.clear();
     for (const auto& row : rows_) {
         if (row->status == RowStatus::Appending || !filtered_ || !expression_ ||
-            expression_->matches(*this, row->values))
+            expression_->matches(*this, row->values()))
             visible_.push_back(row.get());
     }
     const auto found = std::find(visible_.begin(), visible_.end(), keep);
@@ -141,17 +185,23 @@ void ClientDataSet::load()
     SQLDataSet* source = provider_->DataSet();
     if (!source)
         fail(QStringLiteral("o provedor '%1' não tem conjunto de dados.").arg(provider_->Name()));
-    driver::QueryResult result = source->Fetch();
-    const std::vector<int> positions = bindFields(result.columns);
+    // Each row is kept as it is read, so the whole result is never held twice.
+    std::vector<int> positions;
+    std::vector<SharedTexts> shared;
     std::vector<std::unique_ptr<Row>> rows;
-    rows.reserve(result.rows.size());
-    for (auto& values : result.rows) {
-        auto row = std::make_unique<Row>();
-        row->values.reserve(fields_.size());
-        for (size_t i = 0; i < fields_.size(); ++i)
-            row->values.push_back(fields_[i]->Adopt(values[size_t(positions[i])]));
-        rows.push_back(std::move(row));
-    }
+    source->Fetch(
+        [&](const std::vector<driver::Column>& columns) {
+            positions = bindFields(columns);
+            shared.assign(fields_.size(), SharedTexts());
+        },
+        [&](std::vector<DV>& values) {
+            std::unique_ptr<Row> row = Row::make(fields_.size());
+            const std::span<DV> held = row->values();
+            for (size_t i = 0; i < fields_.size(); ++i)
+                held[i] = shared[i].take(fields_[i]->Adopt(std::move(values[size_t(positions[i])])));
+            rows.push_back(std::move(row));
+        });
+    rows.shrink_to_fit();
     rows_ = std::move(rows);
     deleted_.clear();
     applyKeyMarks();
@@ -205,7 +255,7 @@ void ClientDataSet::Refresh()
     if (const Row* row = currentRow()) {
         for (const auto& field : fields_) {
             if (field->InKey())
-                key.emplace_back(field->Index(), row->values[size_t(field->Index())]);
+                key.emplace_back(field->Index(), row->values()[size_t(field->Index())]);
         }
     }
     load();
@@ -213,8 +263,8 @@ void ClientDataSet::Refresh()
     if (!key.empty()) {
         for (const auto& row : rows_) {
             if (std::all_of(key.begin(), key.end(), [&](const auto& part) {
-                    return size_t(part.first) < row->values.size() &&
-                           sameValue(row->values[size_t(part.first)], part.second);
+                    return size_t(part.first) < row->values().size() &&
+                           sameValue(row->values()[size_t(part.first)], part.second);
                 })) {
                 keep = row.get();
                 break;
@@ -260,7 +310,7 @@ void ClientDataSet::Edit()
     const Row* row = currentRow();
     if (!active_ || state_ != DataSetState::Browse || !row)
         return;
-    buffer_ = row->values;
+    buffer_.assign(row->values().begin(), row->values().end());
     state_ = DataSetState::Edit;
     modified_ = false;
     notify(DataEvent::StateChanged);
@@ -274,12 +324,11 @@ void ClientDataSet::Append()
     checkCanModify();
     run(BeforeInsert);
     checkActive();
-    auto row = std::make_unique<Row>();
+    std::unique_ptr<Row> row = Row::make(fields_.size());
     row->status = RowStatus::Appending;
-    row->values.assign(fields_.size(), DV());
     Row* appended = row.get();
     rows_.push_back(std::move(row));
-    buffer_ = appended->values;
+    buffer_.assign(appended->values().begin(), appended->values().end());
     state_ = DataSetState::Insert;
     modified_ = false;
     rebuildVisible(appended);
@@ -316,20 +365,20 @@ void ClientDataSet::Post()
     }
     Row* row = currentRow();
     if (state_ == DataSetState::Insert) {
-        row->values = buffer_;
+        row->setValues(buffer_);
         row->status = RowStatus::Inserted;
         row->sequence = ++changeSequence_;
     } else {
         bool changed = false;
         for (size_t i = 0; i < buffer_.size() && !changed; ++i)
-            changed = !sameValue(buffer_[i], row->values[i]);
+            changed = !sameValue(buffer_[i], row->values()[i]);
         if (changed) {
             if (row->status == RowStatus::Unmodified) {
-                row->original = row->values;
+                row->original = std::make_unique<std::vector<DV>>(row->values().begin(), row->values().end());
                 row->status = RowStatus::Modified;
                 row->sequence = ++changeSequence_;
             }
-            row->values = buffer_;
+            row->setValues(buffer_);
         }
     }
     state_ = DataSetState::Browse;
@@ -355,7 +404,7 @@ void ClientDataSet::removeRow(const Row* row)
     if (row->status == RowStatus::Unmodified || row->status == RowStatus::Modified) {
         std::unique_ptr<Row> gone = std::move(*it);
         if (gone->status == RowStatus::Modified)
-            gone->values = gone->original;
+            gone->setValues(*gone->original);
         gone->status = RowStatus::Deleted;
         gone->sequence = ++changeSequence_;
         deleted_.push_back(std::move(gone));
@@ -653,7 +702,7 @@ bool ClientDataSet::FindKey(const std::vector<DV>& values)
             continue;
         bool equal = true;
         for (size_t i = 0; i < wanted.size() && equal; ++i)
-            equal = sameValue(row->values[size_t(keys[i]->Index())], wanted[i]);
+            equal = sameValue(row->values()[size_t(keys[i]->Index())], wanted[i]);
         if (equal) {
             eof_ = false;
             bof_ = false;
@@ -670,7 +719,7 @@ const DV& ClientDataSet::ValueAt(int row, int fieldIndex) const
         return nullValue();
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return buffer_[size_t(fieldIndex)];
-    return visible_[size_t(row)]->values[size_t(fieldIndex)];
+    return visible_[size_t(row)]->values()[size_t(fieldIndex)];
 }
 
 const DV& ClientDataSet::fieldValue(const Field& field) const
@@ -681,9 +730,9 @@ const DV& ClientDataSet::fieldValue(const Field& field) const
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return size_t(index) < buffer_.size() ? buffer_[size_t(index)] : nullValue();
     const Row* row = currentRow();
-    if (!row || size_t(index) >= row->values.size())
+    if (!row || size_t(index) >= row->values().size())
         return nullValue();
-    return row->values[size_t(index)];
+    return row->values()[size_t(index)];
 }
 
 void ClientDataSet::setFieldValue(Field& field, DV value)

@@ -498,7 +498,7 @@ DV Field::Convert(const DV& value) const
     return value;
 }
 
-DV Field::Adopt(const DV& value) const
+bool Field::keepsAsRead(const DV& value) const
 {
     DV::Kind expected = DV::Kind::Text;
     switch (type_) {
@@ -511,12 +511,12 @@ DV Field::Adopt(const DV& value) const
     case FieldType::Integer:
     case FieldType::LargeInt:
         if (value.kind() == DV::Kind::Integer && value.scale() == 0)
-            return value;
+            return true;
         expected = DV::Kind::Null;
         break;
     case FieldType::FmtBCD:
         if (value.kind() == DV::Kind::Integer && value.scale() == scale_)
-            return value;
+            return true;
         expected = DV::Kind::Null;
         break;
     case FieldType::Float:
@@ -538,12 +538,28 @@ DV Field::Adopt(const DV& value) const
         expected = DV::Kind::Boolean;
         break;
     }
-    if (value.isNull() || value.kind() == expected)
+    return value.isNull() || value.kind() == expected;
+}
+
+DV Field::Adopt(const DV& value) const
+{
+    if (keepsAsRead(value))
         return value;
     try {
         return Convert(value);
     } catch (const DataSetError&) {
         return value;
+    }
+}
+
+DV Field::Adopt(DV&& value) const
+{
+    if (keepsAsRead(value))
+        return std::move(value);
+    try {
+        return Convert(value);
+    } catch (const DataSetError&) {
+        return std::move(value);
     }
 }
 
@@ -579,9 +595,8 @@ bool sameValue(const DV& a, const DV& b)
         return false;
     switch (a.kind()) {
     case DV::Kind::Text:
-        return a.asText() == b.asText();
     case DV::Kind::Bytes:
-        return a.asBytes() == b.asBytes();
+        return a == b;
     case DV::Kind::Date:
         return a.asDate() == b.asDate();
     case DV::Kind::Time:

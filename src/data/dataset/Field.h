@@ -108,10 +108,13 @@ public:
     driver::Value Convert(const driver::Value& value) const;
     // A value read from the database, converted only when its kind is not the field's own.
     driver::Value Adopt(const driver::Value& value) const;
+    driver::Value Adopt(driver::Value&& value) const;
 
 private:
     friend class DataSet;
     void store(driver::Value value);
+    // Null, or already of the field's own kind.
+    bool keepsAsRead(const driver::Value& value) const;
     [[noreturn]] void refuse(const QString& message) const;
 
     FieldOwner* owner_;

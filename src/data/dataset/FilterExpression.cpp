@@ -36,7 +36,7 @@ QString FilterExpression::missingField(const DataSet& dataSet) const
     return {};
 }
 
-bool FilterExpression::matches(const DataSet& dataSet, const std::vector<DV>& values) const
+bool FilterExpression::matches(const DataSet& dataSet, std::span<const DV> values) const
 {
     return evaluate(*root_, dataSet, values);
 }
@@ -266,7 +266,7 @@ std::optional<int> FilterExpression::compare(const Field& field, const DV& value
     return order(field.Text(value), literal.text);
 }
 
-bool FilterExpression::evaluate(const Node& node, const DataSet& dataSet, const std::vector<DV>& values)
+bool FilterExpression::evaluate(const Node& node, const DataSet& dataSet, std::span<const DV> values)
 {
     switch (node.kind) {
     case Node::And:

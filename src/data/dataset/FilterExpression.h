@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace korvante::data {
@@ -24,7 +25,7 @@ public:
     QString missingField(const DataSet& dataSet) const;
 
     // Whether a row (its values in field order) satisfies the expression.
-    bool matches(const DataSet& dataSet, const std::vector<driver::Value>& values) const;
+    bool matches(const DataSet& dataSet, std::span<const driver::Value> values) const;
 
 private:
     struct Token
@@ -62,7 +63,7 @@ private:
 
     // -1, 0 or 1; nullopt when the two cannot be compared.
     static std::optional<int> compare(const Field& field, const driver::Value& value, const Literal& literal);
-    static bool evaluate(const Node& node, const DataSet& dataSet, const std::vector<driver::Value>& values);
+    static bool evaluate(const Node& node, const DataSet& dataSet, std::span<const driver::Value> values);
 
     std::vector<Token> tokens_;
     size_t position_ = 0;

@@ -54,21 +54,36 @@ driver::QueryResult SQLDataSet::Fetch() const
     return connection().query(commandText_);
 }
 
+void SQLDataSet::Fetch(const std::function<void(const std::vector<driver::Column>&)>& columns,
+                       const std::function<void(std::vector<driver::Value>&)>& row) const
+{
+    struct Receiver : driver::RowReceiver
+    {
+        const std::function<void(const std::vector<driver::Column>&)>& onColumns;
+        const std::function<void(std::vector<driver::Value>&)>& onRow;
+        Receiver(decltype(onColumns) c, decltype(onRow) r) : onColumns(c), onRow(r) {}
+        void columns(const std::vector<driver::Column>& columns) override { onColumns(columns); }
+        void row(std::vector<driver::Value>& values) override { onRow(values); }
+    } receiver(columns, row);
+    statement(); // refuses an empty command
+    connection().query(commandText_, receiver);
+}
+
 void SQLDataSet::Open()
 {
     if (active_)
         return;
-    driver::QueryResult result = Fetch();
-    const std::vector<int> positions = bindFields(result.columns);
-    rows_.clear();
-    rows_.reserve(result.rows.size());
-    for (auto& row : result.rows) {
-        std::vector<driver::Value> values;
-        values.reserve(fields_.size());
-        for (size_t i = 0; i < fields_.size(); ++i)
-            values.push_back(fields_[i]->Adopt(row[size_t(positions[i])]));
-        rows_.push_back(std::move(values));
-    }
+    std::vector<int> positions;
+    std::vector<std::vector<driver::Value>> rows;
+    Fetch([&](const std::vector<driver::Column>& columns) { positions = bindFields(columns); },
+          [&](std::vector<driver::Value>& read) {
+              std::vector<driver::Value> values;
+              values.reserve(fields_.size());
+              for (size_t i = 0; i < fields_.size(); ++i)
+                  values.push_back(fields_[i]->Adopt(std::move(read[size_t(positions[i])])));
+              rows.push_back(std::move(values));
+          });
+    rows_ = std::move(rows);
     current_ = 0;
     eof_ = rows_.empty();
     active_ = true;

@@ -4,6 +4,7 @@
 #include "driver/SQLConnection.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace korvante::data {
@@ -25,6 +26,9 @@ public:
 
     // Runs the statement and returns every row (what a provider hands to its client dataset).
     driver::QueryResult Fetch() const;
+    // The same, handing over the columns and then each row as it is read (its values may be moved away).
+    void Fetch(const std::function<void(const std::vector<driver::Column>&)>& columns,
+               const std::function<void(std::vector<driver::Value>&)>& row) const;
 
     // Opening an open dataset does nothing.
     void Open() override;

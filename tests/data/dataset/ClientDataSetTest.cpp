@@ -325,4 +325,93 @@ TEST_F(ClientDataSetTest, FilterExpressionsCompareByTheFieldsType)
     }
 }
 
+// Every kind of value comes through a client dataset as the table holds it, keeps its edits, goes back to the
+// database and reads back the same: texts short and long with Windows-1252 accents, exact numerics with their
+// scale, doubles, dates, times, stamps, blobs and nulls.
+TEST_F(ClientDataSetTest, EveryKindOfValueComesThroughAndGoesBackAsStored)
+{
+    using korvante::driver::Value;
+    connection.ExecuteDirect(
+        QStringLiteral("create table KINDS (ID integer not null primary key, SHORT_TEXT varchar(20), LONG_TEXT "
+                       "varchar(200), FIXED char(4), PRICE numeric(15,6), SMALL numeric(4,2), RATIO double precision, "
+                       "DIA date, HORA time, MOMENTO timestamp, MEMO blob sub_type text, DATA blob, FLAG boolean)"));
+    connection.ExecuteDirect(QStringLiteral(
+        "insert into KINDS values (1, 'ação €', 'Aplicar à noite — uso externo, não ingerir; “agite”', 'é', "
+        "-1234.000001, 99.99, 0.1, '2024-02-29', '13:45:59.123', '2024-03-15 23:59:58.765', 'Rótulo: uso €xterno', "
+        "x'00FF800A', true)"));
+    connection.ExecuteDirect(QStringLiteral("insert into KINDS (ID) values (2)"));
+    const std::vector<Value> first = {
+        Value::integer(1),
+        Value::text(QStringLiteral("ação €")),
+        Value::text(QStringLiteral("Aplicar à noite — uso externo, não ingerir; “agite”")),
+        Value::text(QStringLiteral("é   ")),
+        Value::integer(-1234000001, 6),
+        Value::integer(9999, 2),
+        Value::real(0.1),
+        Value::date(QDate(2024, 2, 29)),
+        Value::time(QTime(13, 45, 59, 123)),
+        Value::timestamp(QDate(2024, 3, 15), QTime(23, 59, 58, 765)),
+        Value::text(QStringLiteral("Rótulo: uso €xterno")),
+        Value::bytes(QByteArray::fromHex("00FF800A")),
+        Value::boolean(true),
+    };
+    Chain kinds{connection, QStringLiteral("KINDS"), QStringLiteral("select * from KINDS order by ID")};
+    ClientDataSet& ds = kinds.data;
+    ds.SetKeyFields({QStringLiteral("ID")});
+    const auto expectRows = [&](const std::vector<Value>& row) {
+        ASSERT_EQ(ds.VisibleRowCount(), 2);
+        ASSERT_EQ(ds.FieldCount(), int(row.size()));
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            SCOPED_TRACE(ds.Fields(i).FieldName().toStdString());
+            EXPECT_TRUE(ds.ValueAt(0, i) == row[size_t(i)]) << ds.ValueAt(0, i).asText().toStdString();
+            EXPECT_TRUE(i == 0 || ds.ValueAt(1, i).isNull());
+        }
+    };
+    ds.Open();
+    expectRows(first);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("PRICE")).AsString(), QStringLiteral("-1234,000001"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("MOMENTO")).AsString(), QStringLiteral("15/03/2024 23:59:58"));
+
+    // Texts trade places across the inline limit, a null takes a value and a value becomes null.
+    std::vector<Value> edited = first;
+    edited[1] = first[2];
+    edited[2] = first[1];
+    edited[4] = Value::integer(5, 6);
+    edited[7] = Value::null();
+    edited[10] = Value::text(QStringLiteral("ç"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("SHORT_TEXT")).SetAsString(QStringLiteral("Aplicar à noite"));
+    ds.FieldByName(QStringLiteral("LONG_TEXT")).SetValue(first[1]);
+    ds.FieldByName(QStringLiteral("PRICE")).SetAsString(QStringLiteral("0,000005"));
+    ds.FieldByName(QStringLiteral("DIA")).Clear();
+    ds.FieldByName(QStringLiteral("MEMO")).SetAsString(QStringLiteral("ç"));
+    ds.Post();
+    edited[1] = Value::text(QStringLiteral("Aplicar à noite"));
+    expectRows(edited);
+    ASSERT_EQ(ds.ApplyUpdates(0), 0);
+    ds.Close();
+    ds.Open();
+    expectRows(edited);
+}
+
+// Rows that read the same long text share it: editing it in one row leaves the others as read.
+TEST_F(ClientDataSetTest, ALongTextRowsShareChangesOnlyInTheRowEdited)
+{
+    const QString directions = QStringLiteral("Aplicar à noite, após a higienização da pele");
+    connection.ExecuteDirect(QStringLiteral("update FORMULAS set POSOLOGIA = '%1'").arg(directions));
+    ClientDataSet& ds = formulas.data;
+    ds.Open();
+    Field& posologia = ds.FieldByName(QStringLiteral("POSOLOGIA"));
+    ds.Next();
+    ds.Edit();
+    posologia.SetAsString(directions.left(20));
+    ds.Post();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(ds.ValueAt(row, posologia.Index()).asText(), row == 1 ? directions.left(20) : directions) << row;
+    ds.Delete();
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ds.First();
+    EXPECT_EQ(posologia.AsString(), directions);
+}
+
 } // namespace
