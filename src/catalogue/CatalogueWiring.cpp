@@ -95,6 +95,9 @@ void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls&
     handlers.onMouseClick(ui.Label213, "Label213Click", [&details, &handlers] { details.Label213Click(handlers); });
     handlers.onKeyPress(ui.GradeCompform, "DBGridGradeCompFormKeyPress",
                         [&details](QKeyEvent& key) { return details.DBGridGradeCompFormKeyPress(key); });
+
+    handlers.onClick(ui.btnSalvar, "btnSalvarClick", [&catalogue] { catalogue.save.btnSalvarClick(); });
+    handlers.onClick(ui.btnExcluir, "btnExcluirClick", [&catalogue] { catalogue.deletion.btnExcluirClick(); });
 }
 
 } // namespace korvante::catalogue

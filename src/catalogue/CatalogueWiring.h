@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/FormulaDeletion.h"
 #include "catalogue/FormulaDetails.h"
+#include "catalogue/FormulaSave.h"
 #include "catalogue/FormulaSearch.h"
 #include "catalogue/MemoFocus.h"
 #include "catalogue/ScreenStates.h"
@@ -16,7 +18,8 @@ namespace korvante::catalogue {
 struct Catalogue
 {
     Catalogue(controls::FormFormulasControls& ui, data::TDM& dm)
-        : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates), search(ui, dm, screenStates, state)
+        : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates), search(ui, dm, screenStates, state),
+          save(ui, dm, screenStates, state), deletion(ui, dm, screenStates)
     {
     }
 
@@ -25,6 +28,8 @@ struct Catalogue
     MemoFocus memoFocus;
     FormulaDetails details;
     FormulaSearch search;
+    FormulaSave save;
+    FormulaDeletion deletion;
 };
 
 // Connects the catalogue's handlers: the record navigator over the formulas, the memos' focus rules, the search

@@ -1,5 +1,6 @@
 #include "support/ShellFixture.h"
 
+#include "controls/Handlers.h"
 #include "shell/Closing.h"
 
 #include <QDeadlineTimer>
@@ -38,8 +39,9 @@ TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaName)
     startOrFail();
     int saves = 0;
     int cancels = 0;
-    QObject::connect(p().ui().btnSalvar, &QPushButton::clicked, [&] { ++saves; });
-    QObject::connect(p().ui().btnCancelar, &QPushButton::clicked, [&] { ++cancels; });
+    // The closing runs the buttons' handlers themselves.
+    p().program().handlers().onClick(p().ui().btnSalvar, "btnSalvarClick", [&] { ++saves; });
+    p().program().handlers().onClick(p().ui().btnCancelar, "btnCancelarClick", [&] { ++cancels; });
     s().NewFormulaPending = true;
     s().FormulaChangesPending = true;
     p().dialogs().answer(false);
@@ -57,7 +59,7 @@ TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaName)
 TEST_F(ClosingTest, ARefusedSaveKeepsTheWindowOpen)
 {
     startOrFail();
-    QObject::connect(p().ui().btnSalvar, &QPushButton::clicked, [&] {
+    p().program().handlers().onClick(p().ui().btnSalvar, "btnSalvarClick", [] {
         session().MayClose = false; // what a save that refuses the formula does
         session().NewFormulaPending = false;
     });
