@@ -1,8 +1,8 @@
 #include "support/ShellFixture.h"
 
 #include "catalogue/CatalogueWiring.h"
-#include "catalogue/StoredRows.h"
 #include "controls/Handlers.h"
+#include "support/StoredRows.h"
 
 #include <QFrame>
 #include <QLineEdit>

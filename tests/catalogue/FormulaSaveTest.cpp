@@ -2,9 +2,9 @@
 
 #include "catalogue/CatalogueWiring.h"
 #include "catalogue/FormulaSave.h"
-#include "catalogue/StoredRows.h"
 #include "controls/Handlers.h"
 #include "data/GroupedWrite.h"
+#include "support/StoredRows.h"
 
 #include <QComboBox>
 #include <QFrame>
