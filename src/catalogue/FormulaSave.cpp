@@ -40,6 +40,39 @@ void paint(QWidget* control, std::uint32_t colour)
     control->setPalette(palette);
 }
 
+// Runs the reads made while it lives in one transaction of the connection (each on its own when none can start).
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(data::SQLConnection& connection) : connection_(connection)
+    {
+        try {
+            connection_.StartTransaction();
+            started_ = true;
+        } catch (const std::exception&) {
+        }
+    }
+    ~ReadTransaction()
+    {
+        if (!started_)
+            return;
+        try {
+            connection_.Commit();
+        } catch (...) {
+            try {
+                connection_.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    data::SQLConnection& connection_;
+    bool started_ = false;
+};
+
 } // namespace
 
 QString LastFormulaCodeStatement()
@@ -211,6 +244,9 @@ bool FormulaSave::allocateItemCodes()
 
     data::ClientDataSet& items = DM.CompForm;
     const QString formulaCode = DM.Formulas.FieldByName(field("CODIGOFORM")).AsString();
+    // The look-ups share one read-only transaction: a transaction of its own for each item costs more than
+    // the look-up.
+    ReadTransaction reads(DM.SQLConnection1);
     // Only items not yet stored under this formula take new codes: an altered formula keeps its stored ones.
     for (items.First(); !items.Eof(); items.Next()) {
         query.SetSQL(StoredItemStatement(items.FieldByName(field("CODIGOCF")).AsString(), formulaCode));
