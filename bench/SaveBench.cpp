@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace korvante;
 
@@ -18,13 +19,22 @@ namespace {
 
 constexpr int Items = 30;
 
+// Made on first use and removed by main() before the program ends, while the database engine still runs.
+std::unique_ptr<test::InstalledProgram>& installed()
+{
+    static std::unique_ptr<test::InstalledProgram> program;
+    return program;
+}
+
 test::InstalledProgram& installation()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static test::InstalledProgram installed(
-        {QStringLiteral("--demo"), QStringLiteral("--formulas"), QStringLiteral("100000")});
-    return installed;
+    if (!installed()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        installed() = std::make_unique<test::InstalledProgram>(
+            QStringList{QStringLiteral("--demo"), QStringLiteral("--formulas"), QStringLiteral("100000")});
+    }
+    return *installed();
 }
 
 // The program logged in once for every run.
@@ -59,7 +69,7 @@ void enterNewFormula(test::InstalledProgram& p, int number, int formulaCode, int
     dm.Formulas.FieldByName(QStringLiteral("USO")).SetAsString(QStringLiteral("Oral"));
     dm.Formulas.FieldByName(QStringLiteral("FORMAFARMA")).SetAsString(QStringLiteral("Cápsula"));
     dm.Formulas.FieldByName(QStringLiteral("GRUPO")).SetAsString(QStringLiteral("MP"));
-    dm.Formulas.FieldByName(QStringLiteral("PRECO")).SetAsString(QStringLiteral("45,9"));
+    dm.Formulas.FieldByName(QStringLiteral("PRECO")).SetAsFloat(45.9);
     dm.Formulas.Post();
     dm.CompForm.Close();
     dm.SQLDS_CompForm.SetCommandText(QStringLiteral("Select * from COMPFORM WHERE CODIGOFORM = null"));
@@ -72,10 +82,10 @@ void enterNewFormula(test::InstalledProgram& p, int number, int formulaCode, int
         dm.CompForm.FieldByName(QStringLiteral("CODIGOCF")).SetAsInteger(firstItemCode + i);
         dm.CompForm.FieldByName(QStringLiteral("CODIGOFORM")).SetAsInteger(formulaCode);
         dm.CompForm.FieldByName(QStringLiteral("CODIGOCOMP")).SetAsString(QString::number(1000 + i));
-        dm.CompForm.FieldByName(QStringLiteral("QDE")).SetAsString(QStringLiteral("2,5"));
+        dm.CompForm.FieldByName(QStringLiteral("QDE")).SetAsFloat(2.5);
         dm.CompForm.FieldByName(QStringLiteral("UNID")).SetAsString(QStringLiteral("mg"));
         dm.CompForm.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(i);
-        dm.CompForm.FieldByName(QStringLiteral("PRECO")).SetAsString(QStringLiteral("0"));
+        dm.CompForm.FieldByName(QStringLiteral("PRECO")).SetAsInteger(0);
         dm.CompForm.FieldByName(QStringLiteral("COMPONENTE")).SetAsString(QStringLiteral("Ácido Fólico %1").arg(i));
         dm.CompForm.Post();
     }
@@ -136,3 +146,14 @@ void BM_WriteRowsToTable(benchmark::State& state)
 BENCHMARK(BM_WriteRowsToTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNewFormula)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRowsToTable)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    installed().reset();
+    return 0;
+}

@@ -289,6 +289,18 @@ TEST_F(FormulaSaveTest, MissingRequiredFieldsAreNumberedInScreenOrderAndNothingI
     }
 }
 
+TEST_F(FormulaSaveTest, TheFocusedFieldIsHandedOverBeforeAnythingIsChecked)
+{
+    // What the close box leaves in the name field, never handed to the formula by a focus change.
+    ASSERT_NO_FATAL_FAILURE(enterNewFormula(u"  "_qs));
+    cat().save.HandOverFocusedField = [this] { setFormulaField(u"FORMULA"_qs, u"Loção Nova"_qs); };
+
+    save();
+
+    EXPECT_EQ(messages(), QStringList{u"Procedimento realizado com sucesso!"_qs});
+    EXPECT_EQ(centralRows(u"select FORMULA from FORMULAS"_qs), (std::vector<QStringList>{{u"Loção Nova"_qs}}));
+}
+
 TEST_F(FormulaSaveTest, ADuplicateNameIsRefusedIgnoringCaseAndTheCorrectedFormulaIsSaved)
 {
     store();
