@@ -159,6 +159,11 @@ void wireCatalogue(controls::Handlers& handlers, controls::FormFormulasControls&
     handlers.onMouseClick(ui.Label213, "Label213Click", [&details, &handlers] { details.Label213Click(handlers); });
     handlers.onKeyPress(ui.GradeCompform, "DBGridGradeCompFormKeyPress",
                         [&details](QKeyEvent& key) { return details.DBGridGradeCompFormKeyPress(key); });
+
+    // The close box and a save from the keyboard move no focus: the save first applies the focused field's rule.
+    catalogue.save.HandOverFocusedField = [&entry] { entry.HandOverFocusedField(); };
+    handlers.onClick(ui.btnSalvar, "btnSalvarClick", [&catalogue] { catalogue.save.btnSalvarClick(); });
+    handlers.onClick(ui.btnExcluir, "btnExcluirClick", [&catalogue] { catalogue.deletion.btnExcluirClick(); });
 }
 
 } // namespace korvante::catalogue

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/FormulaDeletion.h"
 #include "catalogue/FormulaDetails.h"
 #include "catalogue/FormulaEntry.h"
+#include "catalogue/FormulaSave.h"
 #include "catalogue/FormulaSearch.h"
 #include "catalogue/MemoFocus.h"
 #include "catalogue/ScreenStates.h"
@@ -18,7 +20,7 @@ struct Catalogue
 {
     Catalogue(controls::FormFormulasControls& ui, data::TDM& dm)
         : screenStates(ui, dm), memoFocus(ui, dm), details(ui, dm, screenStates), search(ui, dm, screenStates, state),
-          entry(ui, dm, screenStates, state)
+          entry(ui, dm, screenStates, state), save(ui, dm, screenStates, state), deletion(ui, dm, screenStates)
     {
     }
 
@@ -28,6 +30,8 @@ struct Catalogue
     FormulaDetails details;
     FormulaSearch search;
     FormulaEntry entry;
+    FormulaSave save;
+    FormulaDeletion deletion;
 };
 
 // Connects the catalogue's handlers: the record navigator over the formulas, the search panel, the details view,

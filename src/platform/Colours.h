@@ -21,5 +21,7 @@ inline constexpr std::uint32_t clRed = 0x000000FF;
 inline constexpr std::uint32_t clNavy = 0x00800000;
 inline constexpr std::uint32_t clMaroon = 0x00000080;
 inline constexpr std::uint32_t clGray = 0x00808080;
+// A required control left empty (red 255, green 255, blue 210).
+inline constexpr std::uint32_t clRequiredMissing = 0x00D2FFFF;
 
 } // namespace korvante::platform

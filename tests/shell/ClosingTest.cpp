@@ -1,5 +1,6 @@
 #include "support/ShellFixture.h"
 
+#include "controls/Handlers.h"
 #include "shell/Closing.h"
 
 #include <QDeadlineTimer>
@@ -57,10 +58,32 @@ TEST_F(ClosingTest, PendingWorkIsOfferedForSavingWithTheFormulaNameAndNoCancelsI
     }
 }
 
+TEST_F(ClosingTest, EachQuestionRunsTheHandlerOfTheButtonItsAnswerNames)
+{
+    startOrFail();
+    int saves = 0;
+    int cancels = 0;
+    // The closing runs the buttons' handlers themselves.
+    p().program().handlers().onClick(p().ui().btnSalvar, "btnSalvarClick", [&] { ++saves; });
+    p().program().handlers().onClick(p().ui().btnCancelar, "btnCancelarClick", [&] { ++cancels; });
+    s().NewFormulaPending = true;
+    s().FormulaChangesPending = true;
+    p().dialogs().answer(false);
+    p().dialogs().answer(true);
+    EXPECT_FALSE(p().program().shell().closing.FormClose());
+    ASSERT_EQ(p().dialogs().questions().size(), 2u);
+    EXPECT_EQ(p().dialogs().questions()[0].text, QStringLiteral("Deseja Salvar a fórmula \"\"?"));
+    EXPECT_EQ(p().dialogs().questions()[0].caption, QStringLiteral("Novo Registro"));
+    EXPECT_EQ(p().dialogs().questions()[1].text, QStringLiteral("Deseja salvar as alterações?"));
+    EXPECT_EQ(p().dialogs().questions()[1].caption, QStringLiteral("Novo Registro"));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(saves, 1);
+}
+
 TEST_F(ClosingTest, ARefusedSaveKeepsTheWindowOpen)
 {
     startOrFail();
-    QObject::connect(p().ui().btnSalvar, &QPushButton::clicked, [&] {
+    p().program().handlers().onClick(p().ui().btnSalvar, "btnSalvarClick", [] {
         session().MayClose = false; // what a save that refuses the formula does
         session().NewFormulaPending = false;
     });

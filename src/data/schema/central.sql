@@ -26,7 +26,8 @@ CREATE TABLE FORMULAS (
 
 -- The searches filter on Upper(FORMULA) like 'ABC%' and the duplicate check on UPPER(FORMULA) = '...':
 -- only an expression index serves them; the plain one walks the list in name order for FIRST/SKIP pages.
-CREATE INDEX IX_FORMULAS_UPPER_FORMULA ON FORMULAS COMPUTED BY (UPPER(FORMULA));
+-- Unique, so that two workstations saving the same name at once store one formula, not two.
+CREATE UNIQUE INDEX IX_FORMULAS_UPPER_FORMULA ON FORMULAS COMPUTED BY (UPPER(FORMULA));
 CREATE INDEX IX_FORMULAS_FORMULA ON FORMULAS (FORMULA);
 -- max(CodigoForm) reads the top of a descending index instead of the whole table.
 CREATE DESCENDING INDEX IX_FORMULAS_CODIGOFORM_DESC ON FORMULAS (CODIGOFORM);
