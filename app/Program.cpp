@@ -33,11 +33,13 @@ public:
 
 FormulaProgram::FormulaProgram(data::TDM& dm, data::TDM2& dm2)
     : window_(std::make_unique<catalogue::TFormFormulas>(dm, dm2)), handlers_(new controls::Handlers(*window_)),
-      shell_(window_->ui, *handlers_, dm, dm2), catalogue_(window_->ui, dm)
+      shell_(window_->ui, *handlers_, dm, dm2), catalogue_(window_->ui, dm),
+      items_(window_->ui, dm, catalogue_.screenStates, catalogue_.state)
 {
     controls::FormFormulasControls& ui = window_->ui;
     shell::wireShell(*handlers_, ui, shell_);
     catalogue::wireCatalogue(*handlers_, ui, dm, catalogue_);
+    items::wireItems(*handlers_, ui, dm, items_);
     orders::wireOrders(*handlers_, ui, dm, dm2);
 
     shell_.startup.LockFormulaFields = [this] { catalogue_.screenStates.LockFormulaFields(); };

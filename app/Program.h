@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueWiring.h"
 #include "catalogue/TFormFormulas.h"
 #include "controls/Handlers.h"
+#include "items/ItemsWiring.h"
 #include "shell/ShellWiring.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ public:
     controls::Handlers& handlers() { return *handlers_; }
     shell::Shell& shell() { return shell_; }
     catalogue::Catalogue& catalogue() { return catalogue_; }
+    items::Items& items() { return items_; }
 
     // The exit code asked for by a handler that ended the program while the event loop ran, if any.
     int exitCode() const { return handlers_->exitCode(); }
@@ -33,6 +35,7 @@ private:
     controls::Handlers* handlers_; // a child of the window, deleted first
     shell::Shell shell_;
     catalogue::Catalogue catalogue_;
+    items::Items items_;
 };
 
 // The program: the application object; DM, then DM2, then the main window; the event loop until the main

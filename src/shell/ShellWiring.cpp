@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include <QAction>
+#include <QFrame>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -30,9 +31,17 @@ void wireShell(controls::Handlers& handlers, controls::FormFormulasControls& ui,
 
     handlers.onTimeout(ui.Timer1, "Timer1Timer", [&ui] { Timer1Timer(*ui.Timer1); });
 
-    // Esc clicks the button named for it while it can take the focus; otherwise the search's "Cancelar" while
-    // it is shown.
+    // Esc closes the item panel or the item search while one is shown; otherwise it clicks the button named for
+    // it while it can take the focus, or the search's "Cancelar" while it is shown.
     QObject::connect(ui.EscapeShortcut, &QShortcut::activated, &handlers, [&handlers, &ui] {
+        if (!ui.PainelItem->isHidden()) {
+            handlers.click(ui.btn4);
+            return;
+        }
+        if (!ui.Painel_Pesquisa_Item->isHidden()) {
+            handlers.click(ui.btn3);
+            return;
+        }
         for (QPushButton* candidate : {ui.EscapeButton, ui.btnCancelaPesq}) {
             if (candidate && candidate->isVisible() && candidate->isEnabled()) {
                 handlers.click(candidate);

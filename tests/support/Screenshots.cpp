@@ -1,6 +1,6 @@
 // Pictures of the screens for the README: a fresh demo installation, the window on the offscreen platform, the
 // login panel, the formula screen after logging in with the demo user, one formula shown, then the search
-// panel listing the first page of the creams.
+// panel listing the first page of the creams, then the item panel of a new formula over its first item.
 #include "app/Program.h"
 #include "support/InstalledProgram.h"
 
@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QtTest/QTest>
 #include <cstdio>
 
 using namespace korvante;
@@ -50,9 +52,29 @@ int main(int argc, char** argv)
     handlers.click(p.ui().btnLocalizarForm);
     p.processEvents();
     p.window().grab().save(target + QStringLiteral("/search.png"));
+
+    // A new formula with one item, and the next component chosen: the item panel waits for its quantity.
+    handlers.click(p.ui().btnCancelaPesq);
+    handlers.click(p.ui().btnNovo);
+    p.ui().EditFormula->setText(QStringLiteral("Cápsulas de vitaminas"));
+    handlers.click(p.ui().btnNovoItem);
+    p.ui().EditPesqItem->setText(QStringLiteral("vitamina c"));
+    handlers.click(p.ui().btnPesquisaItem);
+    QTest::keyClick(p.ui().DBGridPesqItem, Qt::Key_Return);
+    p.ui().DBEditQde->setText(QStringLiteral("500"));
+    dm.CompForm.FieldByName(QStringLiteral("QDE")).SetAsString(QStringLiteral("500"));
+    handlers.click(p.ui().btnSalvarItem);
+    p.ui().EditPesqItem->setText(QStringLiteral("vitamina"));
+    handlers.click(p.ui().btnPesquisaItem);
+    dm.CDS_SQLQuery1.Next();
+    QTest::keyClick(p.ui().DBGridPesqItem, Qt::Key_Return);
+    QTest::keyClicks(p.ui().DBEditQde, QStringLiteral("400"));
+    p.processEvents();
+    p.window().grab().save(target + QStringLiteral("/items.png"));
+
     for (const QString& message : p.dialogs().messages())
         std::fprintf(stderr, "korvante-screenshots: message shown: %s\n", qPrintable(message));
-    for (const char* name : {"login", "formulas", "search"})
+    for (const char* name : {"login", "formulas", "search", "items"})
         std::printf("%s/%s.png\n", qPrintable(target), name);
     return 0;
 }

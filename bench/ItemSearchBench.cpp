@@ -1,0 +1,153 @@
+// The item search ("Listar Tudo" and a two-letter prefix) on a register of 10,000 components with 5,000 synonyms,
+// from the click to the painted list, against the bare statement read on a connection of its own in the same run.
+#include "app/Program.h"
+#include "data/Connections.h"
+#include "data/DataModules.h"
+#include "items/ItemSearch.h"
+#include "support/InstalledProgram.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+
+using namespace korvante;
+
+namespace {
+
+constexpr int Components = 10000;
+constexpr int Synonyms = 5000;
+const QString Prefix = QStringLiteral("ac");
+
+// Two letters from the number: 676 prefixes, about 22 rows under each.
+const QString Letters = QStringLiteral("ascii_char(65 + mod(:i, 26)) || ascii_char(65 + mod(:i / 26, 26))");
+
+test::InstalledProgram& installation()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static test::InstalledProgram installed;
+    static bool filled = false;
+    if (installed.isValid() && !filled) {
+        installed.executeCentral(
+            QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                           "insert into COMPONEN (CODIGO, COMPONENTE, GRUPO, FAMILIA, UNID, UNID_VENDA) values ("
+                           "'B' || :i, %2 || ' COMPONENTE ' || :i, 'MP', 'Familia', 'g', 'g'); i = i + 1; end end")
+                .arg(Components)
+                .arg(Letters));
+        installed.executeCentral(
+            QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                           "insert into SINONIMO (APELIDO, CODIGO, GRUPO) values (%2 || ' SINONIMO ' || :i, "
+                           "'B' || (:i * 2), 'MP'); i = i + 1; end end")
+                .arg(Synonyms)
+                .arg(Letters));
+        filled = true;
+    }
+    return installed;
+}
+
+// Logged in, a new formula on screen and the item search open.
+test::InstalledProgram& searchOpen()
+{
+    static bool started = false;
+    test::InstalledProgram& p = installation();
+    if (!started) {
+        if (!p.isValid() || !p.start())
+            throw std::runtime_error("the program did not start");
+        p.ui().EditNome->setText(QStringLiteral("DEMO"));
+        p.ui().EditSenhaU->setText(QStringLiteral("1234"));
+        p.ui().BotOkSenha->click();
+        p.processEvents();
+        p.program().handlers().click(p.ui().btnNovo);
+        p.program().handlers().click(p.ui().btnNovoItem);
+        started = true;
+    }
+    return p;
+}
+
+void searchFromScreen(benchmark::State& state, const QString& text)
+{
+    test::InstalledProgram& p = searchOpen();
+    controls::FormFormulasControls& ui = p.ui();
+    int rows = 0;
+    for (auto _ : state) {
+        p.dialogs().clear();
+        QElapsedTimer clock;
+        clock.start();
+        if (text.isEmpty()) {
+            p.program().handlers().click(ui.btn2);
+        } else {
+            ui.EditPesqItem->setText(text);
+            p.program().handlers().click(ui.btnPesquisaItem);
+        }
+        ui.DBGridPesqItem->repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        rows = p.dm().CDS_SQLQuery1.Active() ? p.dm().CDS_SQLQuery1.RecordCount() : 0;
+        if (!p.dialogs().messages().isEmpty() || rows == 0) {
+            state.SkipWithError(p.dialogs().messages().join(u'|').toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+
+// The same statement, every row read, on a connection already attached.
+void bareStatement(benchmark::State& state, const QString& text)
+{
+    installation();
+    data::SQLConnection connection(QStringLiteral("Bare"));
+    data::SetupConnection(connection, QStringLiteral("Dados"));
+    const QString sql = items::ItemSearchStatement(text);
+    size_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        rows = connection.query(sql).rows.size();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    connection.release();
+    state.counters["rows"] = double(rows);
+}
+
+void BM_BareListAll(benchmark::State& state)
+{
+    bareStatement(state, QString());
+}
+void BM_ListarTudo(benchmark::State& state)
+{
+    searchFromScreen(state, QString());
+}
+void BM_BarePrefix(benchmark::State& state)
+{
+    bareStatement(state, Prefix.toUpper());
+}
+void BM_PesquisarPrefix(benchmark::State& state)
+{
+    searchFromScreen(state, Prefix);
+}
+
+// The connection test every search makes first, as the handler makes it: part of each search's fixed cost.
+void BM_TestConnection(benchmark::State& state)
+{
+    test::InstalledProgram& p = searchOpen();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = data::TestConnection(p.dm().SQLConnection1);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!ok) {
+            state.SkipWithError("the central database cannot be reached");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TestConnection)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareListAll)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListarTudo)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePrefix)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PesquisarPrefix)->UseManualTime()->Unit(benchmark::kMillisecond);
