@@ -4,6 +4,7 @@
 #include "catalogue/FormulaSearch.h"
 #include "data/Connections.h"
 #include "driver/Attachment.h"
+#include "orders/OrderCopy.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "session/Session.h"
@@ -184,6 +185,20 @@ struct Comparison
     }
 };
 
+// What else the program read besides the list's own statements (the items of the row under the cursor), and
+// what those take bare, averaged over a few runs.
+void reportTheRest(benchmark::State& state, const QStringList& sent, const QStringList& list)
+{
+    QStringList rest = sent;
+    for (const QString& sql : list)
+        rest.removeOne(sql);
+    qint64 total = 0;
+    for (int i = 0; i < 5; ++i)
+        total += runBare(rest);
+    state.counters["other_selects"] = double(rest.size());
+    state.counters["other_bare_ms"] = milliseconds(total) / 5.0;
+}
+
 void click(QAbstractButton* button)
 {
     catalogue().installed.program().handlers().click(button);
@@ -197,7 +212,8 @@ void BM_NameSearch(benchmark::State& state, QString prefix)
     controls::FormFormulasControls& ui = catalogue().installed.ui();
     ui.cbb1->setEditText(QStringLiteral("5"));
     ui.PesqFormula->setText(prefix);
-    const QStringList bare = listStatements(selectsDuring([&] { click(ui.btnLocalizarForm); }));
+    const QStringList sent = selectsDuring([&] { click(ui.btnLocalizarForm); });
+    const QStringList bare = listStatements(sent);
     if (bare.size() != 2) {
         state.SkipWithError("the search sent other statements than a count and a page");
         return;
@@ -209,6 +225,7 @@ void BM_NameSearch(benchmark::State& state, QString prefix)
         comparison.add(state, program, runBare(bare));
     }
     comparison.report(state);
+    reportTheRest(state, sent, bare);
     state.counters["matches"] = double(catalogue().installed.program().catalogue().search.PageCount) * 5;
 }
 BENCHMARK_CAPTURE(BM_NameSearch, early_rare, QStringLiteral("Capsulas com acido glicolico"))
@@ -231,7 +248,8 @@ void BM_ListAllFirstPage(benchmark::State& state)
         return;
     controls::FormFormulasControls& ui = catalogue().installed.ui();
     ui.cbb1->setEditText(QStringLiteral("5"));
-    const QStringList bare = listStatements(selectsDuring([&] { click(ui.btnListarTodas); }));
+    const QStringList sent = selectsDuring([&] { click(ui.btnListarTodas); });
+    const QStringList bare = listStatements(sent);
     if (bare.size() != 2) {
         state.SkipWithError("the list sent other statements than a count and a page");
         return;
@@ -243,6 +261,7 @@ void BM_ListAllFirstPage(benchmark::State& state)
         comparison.add(state, program, runBare(bare));
     }
     comparison.report(state);
+    reportTheRest(state, sent, bare);
 }
 BENCHMARK(BM_ListAllFirstPage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -326,12 +345,14 @@ void BM_WholeCatalogue(benchmark::State& state)
         grid->viewport()->repaint();
     };
     const QStringList bare = listStatements(selectsDuring(showAll));
-    if (bare.size() != 2 || c.installed.dm().CDS_Formulas2.RecordCount() != CatalogueSize) {
+    driver::QueryResult page;
+    if (bare.size() == 2)
+        runBare(bare, &page);
+    if (bare.size() != 2 || page.rows.size() < size_t(CatalogueSize) ||
+        c.installed.dm().CDS_Formulas2.RecordCount() != int(page.rows.size())) {
         state.SkipWithError("the whole catalogue was not listed");
         return;
     }
-    driver::QueryResult page;
-    runBare(bare, &page);
     const double rows = double(page.rows.size());
     const double fetchedPerRow = double(fetchedBytes(page)) / rows;
     page = {};
@@ -394,20 +415,63 @@ void BM_CursorMove(benchmark::State& state)
 }
 BENCHMARK(BM_CursorMove)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// "&Usar Fórmula" on a formula of 30 items (the pause only recorded), against the same rows written bare in one
-// transaction: the slot's old rows deleted, its items and its formula row inserted.
-void BM_CopyIntoOrder(benchmark::State& state, bool withClosing)
+// The floor under the figures here: the copy's 30 register lookups, each statement in a transaction of its own
+// (as statements outside an explicit transaction run), against the same statements in one transaction.
+void BM_RegisterLookups(benchmark::State& state)
 {
     Catalogue& c = catalogue();
+    if (!c.valid) {
+        state.SkipWithError("the installation failed");
+        return;
+    }
+    QStringList statements;
+    const driver::QueryResult codes =
+        c.central->query(QStringLiteral("select first %1 CODIGO from COMPONEN order by CODIGO").arg(CopiedItems));
+    for (const auto& row : codes.rows)
+        statements << orders::SelectComponentStatement(row[0].asText(), columns::ComponentColumns);
+    qint64 own = 0;
+    qint64 shared = 0;
+    for (auto _ : state) {
+        const qint64 each = runBare(statements);
+        own += each;
+        shared += timed([&] {
+            auto transaction = c.central->startTransaction();
+            for (const QString& sql : statements)
+                benchmark::DoNotOptimize(c.central->query(sql, transaction.get()));
+            transaction->commit();
+        });
+        state.SetIterationTime(double(each) / 1e9);
+    }
+    const double n = double(state.iterations());
+    state.counters["own_transactions_ms"] = milliseconds(own) / n;
+    state.counters["one_transaction_ms"] = milliseconds(shared) / n;
+    state.counters["per_transaction_ms"] = milliseconds(own - shared) / n / double(statements.size() - 1);
+}
+BENCHMARK(BM_RegisterLookups)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// "&Usar Fórmula" on a formula of 30 items (the pause only recorded), against the same rows written bare in one
+// transaction: the slot's old rows deleted, its items and its formula row inserted.
+//   first_copy: as a user's run does it, the program started for it (so its attachments are fresh) and closing
+//               after it, the closing included;
+//   warm:       the same program copying again and again with its closing refused, like the bare attachment.
+enum class CopyRun { FirstCopy, Warm };
+
+void BM_CopyIntoOrder(benchmark::State& state, CopyRun run)
+{
+    Catalogue& c = catalogue();
+    bool started = false;
     const auto showFormula = [&] {
+        if (run == CopyRun::Warm && started)
+            return c.installed.dm().CompForm.Active();
         if (!startSearch(state))
             return false;
+        started = true;
         data::TDM& dm = c.installed.dm();
         dm.SQLDS_Formulas.SetCommandText(
             QStringLiteral("select * from FORMULAS where CODIGOFORM = %1").arg(CopiedFormula));
         dm.Formulas.Open();
         c.installed.ui().pnlProcura->hide();
-        if (!withClosing)
+        if (run == CopyRun::Warm)
             c.installed.program().window().onCloseRequest = [] { return true; };
         return dm.CompForm.Active() && dm.CompForm.RecordCount() == CopiedItems;
     };
@@ -474,10 +538,13 @@ void BM_CopyIntoOrder(benchmark::State& state, bool withClosing)
     }
     comparison.report(state);
 }
-BENCHMARK_CAPTURE(BM_CopyIntoOrder, click, true)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CopyIntoOrder, without_closing, false)
+BENCHMARK_CAPTURE(BM_CopyIntoOrder, first_copy, CopyRun::FirstCopy)
     ->UseManualTime()
     ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyIntoOrder, warm, CopyRun::Warm)
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // Child mode: the program in search mode over the installation in `folder` lists every formula and paints the

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QFile>
 #include <QThread>
 #include <mutex>
 
@@ -93,6 +94,15 @@ qint64 peakMemoryBytes()
         return qint64(counters.PeakWorkingSetSize);
     return 0;
 #else
+    // The kernel keeps ru_maxrss across exec, so a process started by a bigger one would report its parent's
+    // peak; the memory map's own high-water mark starts afresh.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024; // "VmHWM:  1234 kB"
+        }
+    }
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) * 1024; // kilobytes on Linux
