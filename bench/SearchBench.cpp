@@ -523,6 +523,42 @@ void BM_CopyIntoOrder(benchmark::State& state, CopyRun run)
         transaction->commit();
     };
     writeBare();
+    // The statements the program sends for the rows, run bare: the register read one component at a time (in one
+    // transaction), and each row inserted through a statement prepared for it and followed by a new read of the
+    // slot, as the order datasets write through.
+    const orders::OrderSlot slot{QStringLiteral("01"), 1234, 1};
+    QStringList lookups;
+    for (const auto& row : items.rows)
+        lookups << orders::SelectComponentStatement(row[items.columnIndex(QStringLiteral("CODIGOCOMP"))].asText(),
+                                                    columns::ComponentColumns);
+    const auto lookUpBare = [&] {
+        auto transaction = c.central->startTransaction();
+        for (const QString& sql : lookups)
+            benchmark::DoNotOptimize(c.central->query(sql, transaction.get()));
+        transaction->commit();
+    };
+    const auto writeThroughBare = [&] {
+        auto transaction = c.temporary->startTransaction();
+        const QString slotItems = orders::SelectOrderItemsStatement(slot, columns::OrderItemColumns);
+        const QString slotFormula = orders::SelectOrderFormulaStatement(slot, columns::OrderFormulaColumns);
+        c.temporary->execute(orders::DeleteOrderItemsStatement(slot), transaction.get());
+        c.temporary->execute(orders::DeleteOrderFormulaStatement(slot), transaction.get());
+        benchmark::DoNotOptimize(c.temporary->query(slotFormula, transaction.get()));
+        benchmark::DoNotOptimize(c.temporary->query(slotItems, transaction.get()));
+        std::vector<driver::Value> values;
+        for (size_t row = 0; row < items.rows.size(); ++row) {
+            c.temporary->prepare(insertStatement(QStringLiteral("COMPEDID"), items, row, values))
+                ->execute(values, transaction.get());
+            benchmark::DoNotOptimize(c.temporary->query(slotItems, transaction.get()));
+        }
+        c.temporary->execute(orders::DeleteItemsWithoutWorkstationStatement, transaction.get());
+        c.temporary->prepare(insertStatement(QStringLiteral("PEDIFORM"), formula, 0, values))
+            ->execute(values, transaction.get());
+        benchmark::DoNotOptimize(c.temporary->query(slotFormula, transaction.get()));
+        transaction->commit();
+    };
+    qint64 lookUpTime = 0;
+    qint64 writeThroughTime = 0;
 
     Comparison comparison;
     for (auto _ : state) {
@@ -535,8 +571,14 @@ void BM_CopyIntoOrder(benchmark::State& state, CopyRun run)
         }
         const qint64 program = timed(copy);
         comparison.add(state, program, timed(writeBare));
+        lookUpTime += timed(lookUpBare);
+        writeThroughTime += timed(writeThroughBare);
     }
     comparison.report(state);
+    if (comparison.iterations > 0) {
+        state.counters["lookups_bare_ms"] = milliseconds(lookUpTime) / double(comparison.iterations);
+        state.counters["write_through_bare_ms"] = milliseconds(writeThroughTime) / double(comparison.iterations);
+    }
 }
 BENCHMARK_CAPTURE(BM_CopyIntoOrder, first_copy, CopyRun::FirstCopy)
     ->UseManualTime()
