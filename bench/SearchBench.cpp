@@ -355,6 +355,7 @@ void BM_WholeCatalogue(benchmark::State& state)
     }
     const double rows = double(page.rows.size());
     const double fetchedPerRow = double(fetchedBytes(page)) / rows;
+    const size_t columnCount = page.columns.size();
     page = {};
 
     Comparison comparison;
@@ -384,6 +385,9 @@ void BM_WholeCatalogue(benchmark::State& state)
     state.counters["list_B_per_row"] = perRow(programMemory);
     state.counters["bare_B_per_row"] = perRow(bareMemory);
     state.counters["fetched_B_per_row"] = fetchedPerRow;
+    // What each of the row's values costs before any text is stored: the first term of the rows' footprint.
+    state.counters["columns"] = double(columnCount);
+    state.counters["value_B"] = double(sizeof(driver::Value));
 }
 BENCHMARK(BM_WholeCatalogue)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
