@@ -197,6 +197,13 @@ void reportTheRest(benchmark::State& state, const QStringList& sent, const QStri
         total += runBare(rest);
     state.counters["other_selects"] = double(rest.size());
     state.counters["other_bare_ms"] = milliseconds(total) / 5.0;
+    // The search checks its connection before each statement (the count, the page) and the items' reload once.
+    data::SQLConnection& connection = catalogue().installed.dm().SQLConnection1;
+    const qint64 check = timed([&] {
+        for (int i = 0; i < 10; ++i)
+            data::TestConnection(connection);
+    });
+    state.counters["connection_check_ms"] = milliseconds(check) / 10.0;
 }
 
 void click(QAbstractButton* button)
