@@ -233,7 +233,8 @@ void BM_NameSearch(benchmark::State& state, QString prefix)
     }
     comparison.report(state);
     reportTheRest(state, sent, bare);
-    state.counters["matches"] = double(catalogue().installed.program().catalogue().search.PageCount) * 5;
+    const driver::QueryResult count = catalogue().central->query(bare.front());
+    state.counters["matches"] = count.rows.empty() ? 0 : count.rows.front().front().asDouble();
 }
 BENCHMARK_CAPTURE(BM_NameSearch, early_rare, QStringLiteral("Capsulas com acido glicolico"))
     ->UseManualTime()
