@@ -93,10 +93,19 @@ struct Catalogue
     bool valid = false;
 };
 
+// Made on first use and ended by main(): at exit the application object may already be gone, and the window
+// with it.
+std::unique_ptr<Catalogue>& catalogueSlot()
+{
+    static std::unique_ptr<Catalogue> instance;
+    return instance;
+}
+
 Catalogue& catalogue()
 {
-    static Catalogue instance;
-    return instance;
+    if (!catalogueSlot())
+        catalogueSlot() = std::make_unique<Catalogue>();
+    return *catalogueSlot();
 }
 
 // The program in search mode, its search panel open, or an error for the benchmark.
@@ -270,6 +279,20 @@ void BM_ListAllFirstPage(benchmark::State& state)
     }
     comparison.report(state);
     reportTheRest(state, sent, bare);
+    // The same statements on the program's own attachment, taking turns with the bare one: how much of the
+    // difference is the attachment's rather than the program's.
+    data::SQLConnection& connection = catalogue().installed.dm().SQLConnection1;
+    qint64 onProgram = 0;
+    qint64 onBare = 0;
+    for (int i = 0; i < 5; ++i) {
+        onProgram += timed([&] {
+            for (const QString& sql : bare)
+                benchmark::DoNotOptimize(connection.query(sql));
+        });
+        onBare += runBare(bare);
+    }
+    state.counters["on_program_attachment_ms"] = milliseconds(onProgram) / 5.0;
+    state.counters["on_bare_attachment_ms"] = milliseconds(onBare) / 5.0;
 }
 BENCHMARK(BM_ListAllFirstPage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -674,6 +697,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    catalogueSlot().reset();
     benchmark::Shutdown();
     return 0;
 }
