@@ -247,15 +247,15 @@ void BM_NameSearch(benchmark::State& state, QString prefix)
 }
 BENCHMARK_CAPTURE(BM_NameSearch, early_rare, QStringLiteral("Capsulas com acido glicolico"))
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NameSearch, late_rare, QStringLiteral("Xarope com zinco"))
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NameSearch, common_stem, QStringLiteral("Creme hidratante"))
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 
 // "Listar Tudo", page 1 of 5 rows: the count reads every row.
@@ -294,7 +294,7 @@ void BM_ListAllFirstPage(benchmark::State& state)
     state.counters["on_program_attachment_ms"] = milliseconds(onProgram) / 5.0;
     state.counters["on_bare_attachment_ms"] = milliseconds(onBare) / 5.0;
 }
-BENCHMARK(BM_ListAllFirstPage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAllFirstPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // "Próxima Lista" onto the page at SKIP 50,000 of the whole catalogue in pages of 50.
 void BM_PageAtSkip50000(benchmark::State& state)
