@@ -297,7 +297,10 @@ void FormulaSearch::RunSearch(bool next, bool previous)
                        static_cast<QWidget*>(ui.cbb1), static_cast<QWidget*>(ui.btnMostrarDetalhes)})
         w->show();
     ui.GradeFormulas->setFocus();
-    list.First();
+    // Opening put the cursor on the first row and loaded its items already; moving there again would read them
+    // a second time.
+    if (list.RecNo() != 1)
+        list.First();
 }
 
 void FormulaSearch::GradeFormulasCellClick(const QModelIndex& index)

@@ -84,6 +84,8 @@ private:
 
     // Reads the items in ORDEM order and looks each one up in the register; the notices are shown later.
     std::vector<OrderItem> ReadItems(QStringList& notices);
+    // Each item's name and price from the register, in the given order; repeated components are left out.
+    std::vector<OrderItem> LookUpItems(std::vector<OrderItem>& items, QStringList& notices);
     // The slot rewritten in one transaction of the temporary database; false, having shown why, when nothing
     // was stored.
     bool WriteOrder(const OrderSlot& slot, const std::vector<OrderItem>& items);

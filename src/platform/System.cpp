@@ -118,7 +118,8 @@ qint64 peakMemoryBytes()
         return qint64(counters.PeakWorkingSetSize);
     return 0;
 #else
-    // The status line follows a reset of the peak; the resource usage never does.
+    // The status line follows a reset of the peak, and starts afresh in a started program; the resource usage
+    // does neither (the kernel keeps ru_maxrss across exec).
     if (const qint64 peak = statusMemory("VmHWM"); peak >= 0)
         return peak;
     rusage usage = {};

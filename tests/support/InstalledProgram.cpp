@@ -26,7 +26,8 @@ InstalledProgram::InstalledProgram(const QStringList& setupOptions)
     QProcess setup;
     setup.setProcessChannelMode(QProcess::MergedChannels);
     setup.start(tool, QStringList{QStringLiteral("--program"), program} + setupOptions + QStringList{nativeFolder()});
-    if (!setup.waitForFinished(120000) || setup.exitStatus() != QProcess::NormalExit || setup.exitCode() != 0) {
+    // A catalogue of the benchmarks' size takes minutes on a busy machine.
+    if (!setup.waitForFinished(600000) || setup.exitStatus() != QProcess::NormalExit || setup.exitCode() != 0) {
         std::fprintf(stderr, "InstalledProgram: the installation failed:\n%s\n", setup.readAll().constData());
         return;
     }
