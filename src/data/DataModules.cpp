@@ -162,6 +162,13 @@ void TDM::reloadItems(const ClientDataSet& formulas)
 {
     try {
         CompForm.Close();
+        // A record not yet given a code (just appended by "Nova") has no items to read, and the statement would
+        // be refused; the caption must not go on naming the formula shown before.
+        if (formulas.FieldByName(QStringLiteral("CODIGOFORM")).AsString().trimmed().isEmpty()) {
+            if (window_)
+                window_->setLabel219Caption(QStringLiteral("Componentes da Fórmula"));
+            return;
+        }
         SQLDS_CompForm.SetCommandText(
             QStringLiteral("Select CODIGOCF, CODIGOFORM, CODIGOCOMP, QDE, UNID, GRUPO, ORDEM, PRECO, COMPONENTE, "
                            "DATAHORA from COMPFORM where CODIGOFORM = ") +

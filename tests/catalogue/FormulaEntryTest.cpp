@@ -113,10 +113,19 @@ protected:
 TEST_F(FormulaEntryTest, NovaOpensAnEmptyFormulaUnderTheHighestCodePlus100WithTheFocusOnTheName)
 {
     ASSERT_NO_FATAL_FAILURE(startLoggedIn());
+    ASSERT_NO_FATAL_FAILURE(showFormula240());
     s().PendingStatements->append(u"delete from COMPFORM where CODIGOCF = 1"_qs);
+    QStringList sent;
+    dm().SQLConnection1.OnStatement = [&sent](const QString& sql) { sent << sql; };
 
     click(ui().btnNovo);
 
+    dm().SQLConnection1.OnStatement = nullptr;
+    // The new record has no code yet to read items by: nothing is asked of the server, and the caption no
+    // longer names the formula shown before.
+    for (const QString& sql : sent)
+        EXPECT_FALSE(sql.contains(u"CODIGOFORM =  order"_qs)) << sql.toStdString();
+    EXPECT_EQ(ui().Label219->text(), u"Componentes da Fórmula"_qs);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     ASSERT_TRUE(dm().Formulas.Active());
     EXPECT_EQ(field("CODIGOFORM"), u"350"_qs);

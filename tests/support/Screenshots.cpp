@@ -1,6 +1,7 @@
 // Pictures of the screens for the README: a fresh demo installation, the window on the offscreen platform, the
 // login panel, the formula screen after logging in with the demo user, one formula shown, then the search
-// panel listing the first page of the creams, then the item panel of a new formula over its first item.
+// panel listing the first page of the creams, a new formula saved too soon with its required fields marked, then
+// the item panel of a new formula over its first item.
 #include "app/Program.h"
 #include "support/InstalledProgram.h"
 
@@ -53,8 +54,22 @@ int main(int argc, char** argv)
     p.processEvents();
     p.window().grab().save(target + QStringLiteral("/search.png"));
 
-    // A new formula with one item, and the next component chosen: the item panel waits for its quantity.
+    // A new formula saved too soon: the required fields it lacks are numbered and painted yellow.
     handlers.click(p.ui().btnCancelaPesq);
+    handlers.click(p.ui().btnNovo);
+    for (const auto& [control, text] :
+         {std::pair<QWidget*, QString>{p.ui().EditFormula, QStringLiteral("creme para maos")},
+          {p.ui().DBUso, QStringLiteral("externo")},
+          {p.ui().DBFormaFar, QStringLiteral("creme")}}) {
+        QTest::keyClicks(control, text);
+        QTest::keyClick(control, Qt::Key_Return);
+    }
+    handlers.click(p.ui().btnSalvar);
+    p.processEvents();
+    p.window().grab().save(target + QStringLiteral("/entry.png"));
+    handlers.click(p.ui().btnCancelar);
+
+    // A new formula with one item, and the next component chosen: the item panel waits for its quantity.
     handlers.click(p.ui().btnNovo);
     p.ui().EditFormula->setText(QStringLiteral("Cápsulas de vitaminas"));
     handlers.click(p.ui().btnNovoItem);
@@ -74,7 +89,7 @@ int main(int argc, char** argv)
 
     for (const QString& message : p.dialogs().messages())
         std::fprintf(stderr, "korvante-screenshots: message shown: %s\n", qPrintable(message));
-    for (const char* name : {"login", "formulas", "search", "items"})
+    for (const char* name : {"login", "formulas", "search", "entry", "items"})
         std::printf("%s/%s.png\n", qPrintable(target), name);
     return 0;
 }
