@@ -56,12 +56,6 @@ protected:
         ui().btnCancelaPesq->show();
     }
 
-    void activate()
-    {
-        QApplication::setActiveWindow(&p().window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&p().window()));
-    }
-
     // The search list as the search fills it: every row unmarked.
     void list(const QString& condition)
     {
@@ -78,19 +72,6 @@ protected:
         dm().CDS_Formulas2.Edit();
         dm().CDS_Formulas2.FieldByName(u"Selecionar"_qs).SetAsString(u"1"_qs);
         dm().CDS_Formulas2.Post();
-    }
-
-    // The statements sent to the central database that read rows, in order, while `action` runs.
-    template <typename Action> QStringList selectsDuring(Action action)
-    {
-        QStringList sent;
-        dm().SQLConnection1.OnStatement = [&sent](const QString& sql) {
-            if (sql.startsWith(u"select"_qs, Qt::CaseInsensitive))
-                sent << sql;
-        };
-        action();
-        dm().SQLConnection1.OnStatement = nullptr;
-        return sent;
     }
 
     void showDetails() { p().program().handlers().click(ui().btnMostrarDetalhes); }

@@ -74,8 +74,7 @@ protected:
     void startLoggedIn()
     {
         ASSERT_NO_FATAL_FAILURE(startOrFail());
-        QApplication::setActiveWindow(&p().window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&p().window()));
+        ASSERT_NO_FATAL_FAILURE(activate());
         login(u"DEMO"_qs, u"1234"_qs);
         ASSERT_FALSE(ui().PainelDeFormulas->isHidden());
     }

@@ -66,12 +66,6 @@ protected:
     catalogue::FormulaSearch& search() { return p().program().catalogue().search; }
     void click(QAbstractButton* button) { p().program().handlers().click(button); }
 
-    void activate()
-    {
-        QApplication::setActiveWindow(&p().window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&p().window()));
-    }
-
     // Logged in, with the search opened by "Pesquisar".
     void startMaintenance()
     {
@@ -88,19 +82,6 @@ protected:
         ui().cbb1->setEditText(pageSize);
         ui().PesqFormula->setText(text);
         click(ui().btnLocalizarForm);
-    }
-
-    // The statements that read rows, in order, while `action` runs.
-    template <typename Action> QStringList selectsDuring(Action action)
-    {
-        QStringList sent;
-        dm().SQLConnection1.OnStatement = [&sent](const QString& sql) {
-            if (sql.startsWith(u"select"_qs, Qt::CaseInsensitive))
-                sent << sql;
-        };
-        action();
-        dm().SQLConnection1.OnStatement = nullptr;
-        return sent;
     }
 
     QStringList listedNames()

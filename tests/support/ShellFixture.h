@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <memory>
 
 namespace korvante::test {
@@ -30,6 +32,26 @@ protected:
     void startOrFail(const QStringList& arguments = {})
     {
         ASSERT_TRUE(p().start(arguments)) << "the window was not activated";
+    }
+
+    // Makes the window the active one, as the user's click on it does: focus moves then behave as on a desktop.
+    void activate()
+    {
+        QApplication::setActiveWindow(&p().window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p().window()));
+    }
+
+    // The statements that read rows from the central database, in order, while `action` runs.
+    template <typename Action> QStringList selectsDuring(Action action)
+    {
+        QStringList sent;
+        p().dm().SQLConnection1.OnStatement = [&sent](const QString& sql) {
+            if (sql.startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+                sent << sql;
+        };
+        action();
+        p().dm().SQLConnection1.OnStatement = nullptr;
+        return sent;
     }
 
     void login(const QString& name, const QString& password)
