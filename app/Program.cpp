@@ -1,6 +1,5 @@
 #include "app/Program.h"
 
-#include "orders/OrdersWiring.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/InstallationLock.h"
@@ -34,17 +33,21 @@ public:
 FormulaProgram::FormulaProgram(data::TDM& dm, data::TDM2& dm2)
     : window_(std::make_unique<catalogue::TFormFormulas>(dm, dm2)), handlers_(new controls::Handlers(*window_)),
       shell_(window_->ui, *handlers_, dm, dm2), catalogue_(window_->ui, dm),
-      items_(window_->ui, dm, catalogue_.screenStates, catalogue_.state)
+      items_(window_->ui, dm, catalogue_.screenStates, catalogue_.state),
+      orders_(window_->ui, dm, dm2, *handlers_, catalogue_.screenStates)
 {
     controls::FormFormulasControls& ui = window_->ui;
     shell::wireShell(*handlers_, ui, shell_);
     catalogue::wireCatalogue(*handlers_, ui, dm, catalogue_);
     items::wireItems(*handlers_, ui, dm, items_);
-    orders::wireOrders(*handlers_, ui, dm, dm2);
+    orders::wireOrders(*handlers_, ui, orders_);
 
     shell_.startup.LockFormulaFields = [this] { catalogue_.screenStates.LockFormulaFields(); };
     window_->onFirstActivation = [this] { handlers_->run("FormActivate", [this] { shell_.startup.FormActivate(); }); };
     window_->onCloseRequest = [this] {
+        // A listing in progress stops first; the window is asked to close again once it has ended.
+        if (orders_.listing.holdCloseRequest())
+            return true;
         bool veto = true; // a closing that failed half-way keeps the window open
         handlers_->run("FormClose", [this, &veto] { veto = shell_.closing.FormClose(); });
         return veto;

@@ -4,6 +4,7 @@
 #include "catalogue/TFormFormulas.h"
 #include "controls/Handlers.h"
 #include "items/ItemsWiring.h"
+#include "orders/OrdersWiring.h"
 #include "shell/ShellWiring.h"
 
 #include <memory>
@@ -26,6 +27,7 @@ public:
     shell::Shell& shell() { return shell_; }
     catalogue::Catalogue& catalogue() { return catalogue_; }
     items::Items& items() { return items_; }
+    orders::Orders& orders() { return orders_; }
 
     // The exit code asked for by a handler that ended the program while the event loop ran, if any.
     int exitCode() const { return handlers_->exitCode(); }
@@ -36,6 +38,7 @@ private:
     shell::Shell shell_;
     catalogue::Catalogue catalogue_;
     items::Items items_;
+    orders::Orders orders_;
 };
 
 // The program: the application object; DM, then DM2, then the main window; the event loop until the main

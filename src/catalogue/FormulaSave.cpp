@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/ScreenStates.h"
 #include "controls/FormFormulasControls.h"
+#include "controls/Paint.h"
 #include "data/Connections.h"
 #include "data/DataModules.h"
 #include "data/GroupedWrite.h"
@@ -32,46 +33,6 @@ QString withoutBlanks(QString text)
 {
     return text.remove(u' ');
 }
-
-void paint(QWidget* control, std::uint32_t colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, platform::colourFromEncoding(colour));
-    control->setPalette(palette);
-}
-
-// Runs the reads made while it lives in one transaction of the connection (each on its own when none can start).
-class ReadTransaction
-{
-public:
-    explicit ReadTransaction(data::SQLConnection& connection) : connection_(connection)
-    {
-        try {
-            connection_.StartTransaction();
-            started_ = true;
-        } catch (const std::exception&) {
-        }
-    }
-    ~ReadTransaction()
-    {
-        if (!started_)
-            return;
-        try {
-            connection_.Commit();
-        } catch (...) {
-            try {
-                connection_.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    data::SQLConnection& connection_;
-    bool started_ = false;
-};
 
 } // namespace
 
@@ -163,13 +124,13 @@ bool FormulaSave::requiredFieldsComplete()
         const bool empty = r.field ? withoutBlanks(DM.Formulas.FieldByName(field(r.field)).AsString()).isEmpty()
                                    : !DM.CompForm.Active() || DM.CompForm.IsEmpty();
         if (!empty) {
-            paint(r.control, platform::clWhite);
+            controls::paintControl(r.control, platform::clWhite);
             continue;
         }
         ++missing;
         r.label->setText(QString::number(missing));
         r.label->show();
-        paint(r.control, platform::clRequiredMissing);
+        controls::paintControl(r.control, platform::clRequiredMissing);
     }
     if (missing == 0)
         return true;
@@ -246,7 +207,7 @@ bool FormulaSave::allocateItemCodes()
     const QString formulaCode = DM.Formulas.FieldByName(field("CODIGOFORM")).AsString();
     // The look-ups share one read-only transaction: a transaction of its own for each item costs more than
     // the look-up.
-    ReadTransaction reads(DM.SQLConnection1);
+    data::ReadTransaction reads(DM.SQLConnection1);
     // Only items not yet stored under this formula take new codes: an altered formula keeps its stored ones.
     for (items.First(); !items.Eof(); items.Next()) {
         query.SetSQL(StoredItemStatement(items.FieldByName(field("CODIGOCF")).AsString(), formulaCode));

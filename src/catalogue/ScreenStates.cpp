@@ -69,6 +69,8 @@ void ScreenStates::SetEditingButtons(bool editing)
     auto& alterar = *ui.btnAlterar;
     auto& excluir = *ui.btnExcluir;
 
+    // A listing closes the formulas and would throw away the one being entered.
+    ui.BitBtn1->setEnabled(!editing);
     if (editing) {
         moveTo(salvar, homeLeft(ui.btnPesquisar));
         moveTo(cancelar, homeLeft(ui.btnNovo));

@@ -1,5 +1,6 @@
 #include "data/Connections.h"
 
+#include "driver/DatabaseError.h"
 #include "platform/Files.h"
 #include "session/Session.h"
 
@@ -75,6 +76,12 @@ bool TestConnection(SQLConnection& connection)
 
 bool PrepareTransactionConnection(SQLConnection& transaction, SQLConnection& source)
 {
+    return PrepareTransactionConnection(transaction, source, QString()) == Preparation::Ready;
+}
+
+Preparation PrepareTransactionConnection(SQLConnection& transaction, SQLConnection& source, const QString& table)
+{
+    bool connected = false;
     try {
         // Disconnecting rolls back what an earlier failure left open (or drops an attachment that can no longer
         // roll back), so none of it is ever committed with this save.
@@ -85,17 +92,52 @@ bool PrepareTransactionConnection(SQLConnection& transaction, SQLConnection& sou
         transaction.VendorLib = source.VendorLib;
         for (const QString& name : ParameterNames)
             transaction.setParam(name, source.param(name));
-        const driver::TransactionDesc desc; // id 1, read committed
+        driver::TransactionDesc desc; // id 1, read committed
+        desc.reservedTable = table;
         transaction.setConnected(false);
         transaction.setConnected(true);
+        connected = true;
         transaction.StartTransaction(desc);
-        return true;
+        return Preparation::Ready;
+    } catch (const driver::DatabaseError& error) {
+        try {
+            transaction.setConnected(false);
+        } catch (...) {
+        }
+        return connected && !table.isEmpty() && error.errorCode() == driver::DatabaseError::LockConflict
+                   ? Preparation::TableHeld
+                   : Preparation::Failed;
     } catch (...) {
         try {
             transaction.setConnected(false);
         } catch (...) {
         }
-        return false;
+        return Preparation::Failed;
+    }
+}
+
+ReadTransaction::ReadTransaction(SQLConnection& connection) : connection_(connection)
+{
+    if (connection_.InTransaction())
+        return;
+    try {
+        connection_.StartTransaction();
+        started_ = true;
+    } catch (const std::exception&) {
+    }
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!started_)
+        return;
+    try {
+        connection_.Commit();
+    } catch (...) {
+        try {
+            connection_.Rollback();
+        } catch (...) {
+        }
     }
 }
 

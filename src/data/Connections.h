@@ -32,4 +32,25 @@ bool TestConnection(SQLConnection& connection);
 // is stored or dropped as one. False on any error.
 bool PrepareTransactionConnection(SQLConnection& transaction, SQLConnection& source);
 
+enum class Preparation { Ready, Failed, TableHeld };
+// The same, for a transaction that also takes `table` for itself from its start (others may read it, not write
+// it): TableHeld, at once, while another transaction holds the table or has written to it.
+Preparation PrepareTransactionConnection(SQLConnection& transaction, SQLConnection& source, const QString& table);
+
+// Runs the reads made while it lives in one transaction of the connection, when none is open there: a statement
+// outside a transaction starts and commits one of its own, which costs more than a short read. Ending it can
+// lose nothing, as it only reads; when it cannot start, each read runs on its own as before.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(SQLConnection& connection);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    SQLConnection& connection_;
+    bool started_ = false;
+};
+
 } // namespace korvante::data

@@ -54,7 +54,12 @@ class Attachment
 public:
     virtual ~Attachment() = default;
 
-    virtual std::unique_ptr<Transaction> startTransaction() = 0; // read committed, record version
+    // Read committed, record version.
+    std::unique_ptr<Transaction> startTransaction() { return startTransaction(QString()); }
+    // The same, also taking the table (when one is named) for protected write from the start: others may read it
+    // but not write it until this one ends. Refused at once, as a lock conflict, while another transaction holds
+    // it or has written to it.
+    virtual std::unique_ptr<Transaction> startTransaction(const QString& reservedTable) = 0;
     virtual void execute(const QString& sql, Transaction* transaction = nullptr) = 0;
     virtual QueryResult query(const QString& sql, Transaction* transaction = nullptr) = 0;
     // The same, handing each row over as it is read.

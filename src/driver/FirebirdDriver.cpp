@@ -6,6 +6,7 @@
 #include "driver/DatabaseError.h"
 #include "driver/Statements.h"
 #include "driver/Status.h"
+#include "platform/Cp1252.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -41,12 +42,14 @@ public:
         }
     }
 
-    std::unique_ptr<Transaction> startTransaction() override
+    using Attachment::startTransaction;
+    std::unique_ptr<Transaction> startTransaction(const QString& reservedTable) override
     {
         connection_->ensureAttached();
+        const QByteArray table = platform::toCp1252(reservedTable);
         return throwOnError(*connection_->library, [&] {
             Status status(*connection_->library);
-            return std::make_unique<FbTransaction>(connection_, connection_->start(status.get(), true));
+            return std::make_unique<FbTransaction>(connection_, connection_->start(status.get(), true, table));
         });
     }
 

@@ -238,13 +238,13 @@ QueryResult SQLConnection::queryWithin(quint64 transactionNumber, const QString&
     return query(sql);
 }
 
-void SQLConnection::StartTransaction(const TransactionDesc&)
+void SQLConnection::StartTransaction(const TransactionDesc& desc)
 {
     if (currentTransaction())
         throw DatabaseError(QStringLiteral("Já existe uma transação ativa na conexão %1.").arg(name_));
     // A lost one stays pending until the new one has started, so a failed start leaves nothing to autocommit.
     Attachment& target = attachment();
-    setTransaction(target.startTransaction());
+    setTransaction(target.startTransaction(desc.reservedTable));
     state_->started = true;
     state_->number = ++nextTransactionNumber;
 }

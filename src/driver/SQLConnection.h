@@ -26,6 +26,8 @@ struct TransactionDesc
     int transactionId = 1;
     enum class Isolation { ReadCommitted } isolation = Isolation::ReadCommitted;
     int globalId = 0;
+    // A table the transaction takes for itself from its start (see Attachment::startTransaction).
+    QString reservedTable;
 };
 
 // A named connection component: driver settings, named text parameters, a BeforeConnect handler, and the

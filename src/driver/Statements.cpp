@@ -16,10 +16,20 @@ using Firebird::ThrowStatusWrapper;
 
 namespace {
 
-std::vector<unsigned char> transactionParameters(bool write, bool wait)
+std::vector<unsigned char> transactionParameters(bool write, bool wait, const QByteArray& reservedTable)
 {
-    return {isc_tpb_version3, static_cast<unsigned char>(write ? isc_tpb_write : isc_tpb_read), isc_tpb_read_committed,
-            isc_tpb_rec_version, static_cast<unsigned char>(wait ? isc_tpb_wait : isc_tpb_nowait)};
+    std::vector<unsigned char> tpb = {
+        isc_tpb_version3, static_cast<unsigned char>(write ? isc_tpb_write : isc_tpb_read), isc_tpb_read_committed,
+        isc_tpb_rec_version,
+        static_cast<unsigned char>(wait && reservedTable.isEmpty() ? isc_tpb_wait : isc_tpb_nowait)};
+    if (!reservedTable.isEmpty()) {
+        tpb.push_back(isc_tpb_lock_write);
+        tpb.push_back(static_cast<unsigned char>(std::min<qsizetype>(reservedTable.size(), 255)));
+        tpb.insert(tpb.end(), reservedTable.begin(),
+                   reservedTable.begin() + std::min<qsizetype>(reservedTable.size(), 255));
+        tpb.push_back(isc_tpb_protected);
+    }
+    return tpb;
 }
 
 } // namespace
@@ -32,9 +42,9 @@ Connection::~Connection()
     }
 }
 
-ITransaction* Connection::start(ThrowStatusWrapper* status, bool write) const
+ITransaction* Connection::start(ThrowStatusWrapper* status, bool write, const QByteArray& reservedTable) const
 {
-    const auto tpb = transactionParameters(write, waitOnLocks);
+    const auto tpb = transactionParameters(write, waitOnLocks, reservedTable);
     return attachment->startTransaction(status, unsigned(tpb.size()), tpb.data());
 }
 

@@ -41,8 +41,10 @@ struct Connection
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
-    // Read committed, record version.
-    Firebird::ITransaction* start(Firebird::ThrowStatusWrapper* status, bool write) const;
+    // Read committed, record version. A reserved table is taken for protected write from the start, without
+    // waiting for whoever holds it.
+    Firebird::ITransaction* start(Firebird::ThrowStatusWrapper* status, bool write,
+                                  const QByteArray& reservedTable = {}) const;
     void ensureAttached() const;
     void detach();
     // Forgets an attachment a call still blocks on, and its transactions, without touching them: any call

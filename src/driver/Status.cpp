@@ -2,8 +2,8 @@
 
 namespace korvante::driver {
 
-DatabaseError::DatabaseError(const QString& message, int sqlCode)
-    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode)
+DatabaseError::DatabaseError(const QString& message, int sqlCode, long errorCode)
+    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), errorCode_(errorCode)
 {
 }
 
@@ -11,7 +11,9 @@ namespace detail {
 
 void throwStatus(const ClientLibrary& library, const Firebird::FbException& error)
 {
-    throw DatabaseError(library.formatStatus(error.getStatus()), library.sqlCode(error.getStatus()));
+    const ISC_STATUS* vector = error.getStatus()->getErrors();
+    const long code = vector && vector[0] == isc_arg_gds ? long(vector[1]) : 0;
+    throw DatabaseError(library.formatStatus(error.getStatus()), library.sqlCode(error.getStatus()), code);
 }
 
 } // namespace detail

@@ -257,32 +257,9 @@ std::vector<OrderCopy::OrderItem> OrderCopy::ReadItems(QStringList& notices)
     std::stable_sort(items.begin(), items.end(),
                      [](const OrderItem& a, const OrderItem& b) { return a.order < b.order; });
 
-    // The lookups share one transaction: each statement run outside one would start and commit its own, which
-    // costs more than the lookup itself. It only reads, so ending it can lose nothing.
-    data::SQLConnection& central = DM.SQLConnection1;
-    const bool ownTransaction = !central.InTransaction();
-    if (ownTransaction)
-        central.StartTransaction();
-    const auto endTransaction = [&] {
-        if (!ownTransaction)
-            return;
-        try {
-            central.Commit();
-        } catch (...) {
-            try {
-                central.Rollback();
-            } catch (...) {
-            }
-        }
-    };
-    try {
-        std::vector<OrderItem> copied = LookUpItems(items, notices);
-        endTransaction();
-        return copied;
-    } catch (...) {
-        endTransaction();
-        throw;
-    }
+    // The lookups share one transaction: each statement run outside one would start and commit its own.
+    data::ReadTransaction reads(DM.SQLConnection1);
+    return LookUpItems(items, notices);
 }
 
 std::vector<OrderCopy::OrderItem> OrderCopy::LookUpItems(std::vector<OrderItem>& items, QStringList& notices)

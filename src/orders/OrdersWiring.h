@@ -1,5 +1,8 @@
 #pragma once
 
+#include "orders/FormulaListing.h"
+#include "orders/OrderCopy.h"
+
 namespace korvante::controls {
 struct FormFormulasControls;
 class Handlers;
@@ -10,9 +13,23 @@ class TDM;
 class TDM2;
 } // namespace korvante::data
 
+namespace korvante::catalogue {
+class ScreenStates;
+}
+
 namespace korvante::orders {
 
-// Connects "&Usar Fórmula". Its behaviour lives as long as the handlers do.
-void wireOrders(controls::Handlers& handlers, controls::FormFormulasControls& ui, data::TDM& dm, data::TDM2& dm2);
+// The orders' and reports' behaviour over the main window.
+struct Orders
+{
+    Orders(controls::FormFormulasControls& ui, data::TDM& dm, data::TDM2& dm2, controls::Handlers& handlers,
+           catalogue::ScreenStates& screenStates);
+
+    OrderCopy copy;
+    FormulaListing listing;
+};
+
+// Connects "&Usar Fórmula" and "Relatório".
+void wireOrders(controls::Handlers& handlers, controls::FormFormulasControls& ui, Orders& orders);
 
 } // namespace korvante::orders

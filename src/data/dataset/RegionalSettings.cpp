@@ -129,6 +129,9 @@ RegionalSettings RegionalSettings::fromSystem()
     const QString point = locale.decimalPoint();
     if (point.size() == 1 && !point.at(0).isDigit())
         settings.decimalSeparator = point.at(0);
+    const QString group = locale.groupSeparator();
+    if (group.size() == 1 && !group.at(0).isDigit() && group.at(0) != settings.decimalSeparator)
+        settings.thousandSeparator = group.at(0);
     const QString date = locale.dateFormat(QLocale::ShortFormat);
     if (numericDateFormat(date))
         settings.shortDateFormat = date;
@@ -142,6 +145,7 @@ RegionalSettings RegionalSettings::brazilian()
 {
     RegionalSettings settings;
     settings.decimalSeparator = u',';
+    settings.thousandSeparator = u'.';
     settings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
     settings.longTimeFormat = QStringLiteral("hh:mm:ss");
     return settings;
@@ -184,6 +188,30 @@ QString RegionalSettings::formatDecimal(qint64 unscaled, int scale) const
         return QStringLiteral("0");
     const QString digits = decimalDigits(unscaled);
     return plainFromDigits(unscaled < 0, digits, int(digits.size()) - scale, decimalSeparator);
+}
+
+QString RegionalSettings::formatGrouped(double value, int decimals) const
+{
+    if (!std::isfinite(value))
+        return formatFloat(value);
+    // Rounded on 15 significant digits, so that a stored 1.005 reads 1,01 and not the 1,00 of its binary value.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", std::fabs(value) * std::pow(10.0, decimals));
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::round(std::strtod(buffer, nullptr)));
+    QString digits = QString::fromLatin1(buffer);
+    if (digits.size() <= decimals)
+        digits = QString(decimals + 1 - digits.size(), u'0') + digits;
+    const QString integerPart = digits.left(digits.size() - decimals);
+    QString result;
+    for (qsizetype i = 0; i < integerPart.size(); ++i) {
+        if (i > 0 && (integerPart.size() - i) % 3 == 0)
+            result += thousandSeparator;
+        result += integerPart.at(i);
+    }
+    if (decimals > 0)
+        result += decimalSeparator + digits.right(decimals);
+    const bool zero = digits.count(u'0') == digits.size();
+    return value < 0 && !zero ? u'-' + result : result;
 }
 
 QString RegionalSettings::formatDate(const QDate& date) const

@@ -14,6 +14,7 @@ namespace korvante::data {
 struct RegionalSettings
 {
     QChar decimalSeparator = u'.';
+    QChar thousandSeparator = u',';
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
     QString longTimeFormat = QStringLiteral("hh:mm:ss");
 
@@ -30,6 +31,9 @@ struct RegionalSettings
     QString formatFloat(double value) const;
     // An exact decimal held as an unscaled integer: (12500000, 6) -> "12,5".
     QString formatDecimal(qint64 unscaled, int scale) const;
+    // The pattern "#,###,##0" followed by the decimals ("#,###,##0.00" for two): thousands grouped, at least one
+    // integer digit, rounded half away from zero. 1234.5 -> "1.234,50".
+    QString formatGrouped(double value, int decimals) const;
     QString formatDate(const QDate& date) const;
     QString formatTime(const QTime& time) const;
     // The date, then a blank and the time unless the time is exactly midnight.

@@ -188,3 +188,32 @@ TEST_F(FieldTest, SystemSettingsUseTheLocaleSeparator)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegionalSettingsTest, GroupedPatternRoundsHalfAwayFromZeroAndGroupsThousands)
+{
+    const struct
+    {
+        double value;
+        const char* brazilian;
+        const char* american;
+    } cases[] = {
+        {0, "0,00", "0.00"},
+        {0.005, "0,01", "0.01"},  // a tie on the decimal value, not on its binary one
+        {1.005, "1,01", "1.01"},  //
+        {-0.004, "0,00", "0.00"}, // no "-0,00"
+        {-2.5, "-2,50", "-2.50"},
+        {999.999, "1.000,00", "1,000.00"},
+        {1234.5, "1.234,50", "1,234.50"},
+        {1234567.891, "1.234.567,89", "1,234,567.89"},
+    };
+    const RegionalSettings brazilian = RegionalSettings::brazilian();
+    const RegionalSettings american;
+    for (const auto& c : cases) {
+        EXPECT_EQ(brazilian.formatGrouped(c.value, 2), QString::fromUtf8(c.brazilian)) << c.value;
+        EXPECT_EQ(american.formatGrouped(c.value, 2), QString::fromUtf8(c.american)) << c.value;
+    }
+}
+
+} // namespace
