@@ -1,5 +1,6 @@
 #include "controls/FormFormulasControls.h"
 
+#include "controls/ListingView.h"
 #include "platform/Colours.h"
 
 #include <QAction>
@@ -379,15 +380,12 @@ void FormFormulasControls::buildReportAndChoicePanels()
     Gauge1->setValue(0);
     Gauge1->hide();
 
-    RichEdit1 = place(new QPlainTextEdit(p), "RichEdit1", 8, 64, 766, 471);
+    RichEdit1 = place(new ListingView(p), "RichEdit1", 8, 64, 766, 471);
     QFont fixed(QStringLiteral("Consolas"));
     fixed.setStyleHint(QFont::Monospace);
     fixed.setPixelSize(13);
     RichEdit1->setFont(fixed);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setPlainText(QString()); // one empty line
     RichEdit1->hide();
 
     PainelOpCompFor = panel(p, "PainelOpCompFor", 150, 150, 480, 250);

@@ -11,6 +11,9 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+namespace korvante::controls {
+class ListingView;
+}
 class QProgressBar;
 class QPushButton;
 class QShortcut;
@@ -104,7 +107,7 @@ struct FormFormulasControls
 
     // ---- Report ----
     QProgressBar* Gauge1 = nullptr;
-    QPlainTextEdit* RichEdit1 = nullptr;
+    ListingView* RichEdit1 = nullptr;
 
     // ---- Incompatibility choice (never shown) ----
     QFrame* PainelOpCompFor = nullptr;

@@ -2,6 +2,7 @@
 
 #include "catalogue/ScreenStates.h"
 #include "controls/FormFormulasControls.h"
+#include "controls/ListingView.h"
 #include "data/Connections.h"
 #include "data/DataModules.h"
 #include "data/GroupedWrite.h"
@@ -12,10 +13,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QTimer>
 
 namespace korvante::orders {
@@ -188,6 +187,8 @@ void FormulaListing::build()
             ui.RichEdit1->move(8, 64);
             ui.RichEdit1->show();
             ui.BitBtn1->setText(QStringLiteral("Voltar"));
+            // Seen at once: emptying a long listing takes a while.
+            QApplication::processEvents();
 
             int line = 0;
             DM.SQLConnection_Transacao.ExecuteDirect(DeleteListingStatement);
@@ -291,11 +292,7 @@ void FormulaListing::flush()
 {
     if (pending_.isEmpty())
         return;
-    QString text = pending_.join(u'\n');
-    // The view starts with one empty line, which Qt would fill rather than add below.
-    if (ui.RichEdit1->document()->isEmpty())
-        text.prepend(u'\n');
-    ui.RichEdit1->appendPlainText(text);
+    ui.RichEdit1->appendLines(pending_);
     pending_.clear();
 }
 

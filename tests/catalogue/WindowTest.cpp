@@ -1,6 +1,8 @@
 #include "support/CatalogueFixture.h"
 #include "support/InstalledProgram.h"
 
+#include "controls/ListingView.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,12 +1,12 @@
 #include "support/ShellFixture.h"
 #include "support/StoredRows.h"
 
+#include "controls/ListingView.h"
 #include "data/Connections.h"
 #include "data/dataset/RegionalSettings.h"
 #include "orders/FormulaListing.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -327,12 +327,12 @@ TEST_F(FailingListingTest, AnErrorHalfWayLeavesThePreviousListingStored)
 class LongListingTest : public FormulaListingTest
 {
 protected:
-    // Runs `action` once, as soon as a build is under way.
+    // Runs `action` once, as soon as a build is listing the formulas.
     void duringTheBuild(std::function<void()> action)
     {
         poll_.setInterval(0);
         QObject::connect(&poll_, &QTimer::timeout, [this, action] {
-            if (!p().program().orders().listing.building())
+            if (!p().program().orders().listing.building() || ui().Gauge1->isHidden())
                 return;
             poll_.stop();
             action();

@@ -1,15 +1,18 @@
 // Pictures of the screens for the README: a fresh demo installation, the window on the offscreen platform, the
-// login panel, the formula screen after logging in with the demo user, one formula shown, then the search
-// panel listing the first page of the creams, a new formula saved too soon with its required fields marked, then
-// the item panel of a new formula over its first item.
+// login panel, the listing of the catalogue right after logging in with the demo user, the formula screen with one
+// formula shown, then the search panel listing the first page of the creams, a new formula saved too soon with its
+// required fields marked, then the item panel of a new formula over its first item.
 #include "app/Program.h"
 #include "support/InstalledProgram.h"
+
+#include "controls/ListingView.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest/QTest>
 #include <cstdio>
@@ -35,6 +38,14 @@ int main(int argc, char** argv)
     p.ui().EditSenhaU->setText(QStringLiteral("1234"));
     p.ui().BotOkSenha->click();
     p.processEvents();
+
+    // "Relatório" right after logging in: the whole catalogue, listed; "Voltar" hides it again.
+    p.program().handlers().click(p.ui().BitBtn1);
+    p.processEvents();
+    p.ui().RichEdit1->verticalScrollBar()->setValue(0);
+    p.processEvents();
+    p.window().grab().save(target + QStringLiteral("/listing.png"));
+    p.program().handlers().click(p.ui().BitBtn1);
 
     // One formula on screen, as showing a chosen formula leaves it.
     data::TDM& dm = p.dm();
@@ -89,7 +100,7 @@ int main(int argc, char** argv)
 
     for (const QString& message : p.dialogs().messages())
         std::fprintf(stderr, "korvante-screenshots: message shown: %s\n", qPrintable(message));
-    for (const char* name : {"login", "formulas", "search", "entry", "items"})
+    for (const char* name : {"login", "listing", "formulas", "search", "entry", "items"})
         std::printf("%s/%s.png\n", qPrintable(target), name);
     return 0;
 }

@@ -1,0 +1,208 @@
+// "Relatório" on catalogues of 10,000 and 100,000 generated formulas of 5 items each, right after login, against
+// the same item queries and inserts run bare in one transaction in the same run; how often the window repainted
+// during the build, and what the listing view holds after one and two builds.
+#include "app/Program.h"
+#include "controls/ListingView.h"
+#include "data/Connections.h"
+#include "platform/System.h"
+#include "support/InstalledProgram.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace korvante;
+
+namespace {
+
+// Made on first use for a catalogue size and removed before the next one, and by main() before the program ends,
+// while the database engine still runs.
+std::unique_ptr<test::InstalledProgram>& installed()
+{
+    static std::unique_ptr<test::InstalledProgram> program;
+    return program;
+}
+
+test::InstalledProgram& loggedIn(int formulas)
+{
+    static int installedFor = 0;
+    if (installedFor != formulas) {
+        installed().reset();
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        installed() = std::make_unique<test::InstalledProgram>(
+            QStringList{QStringLiteral("--formulas"), QString::number(formulas)});
+        test::InstalledProgram& p = *installed();
+        if (!p.isValid() || !p.start())
+            throw std::runtime_error("the program did not start");
+        p.ui().EditNome->setText(QStringLiteral("DEMO"));
+        p.ui().EditSenhaU->setText(QStringLiteral("1234"));
+        p.ui().BotOkSenha->click();
+        p.processEvents();
+        installedFor = formulas;
+    }
+    return *installed();
+}
+
+// The paints of the listing view during a build: how many, the time to the first and after the last (the single
+// statements before and after the formulas: the delete, the opening of the list, the commit), and the longest
+// time without one in between, while the formulas are listed.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* watched) : watched_(watched)
+    {
+        watched_->installEventFilter(this);
+        clock_.start();
+    }
+    ~PaintWatch() override { watched_->removeEventFilter(this); }
+    void end() { endMs = double(clock_.nsecsElapsed()) / 1e6 - lastMs; }
+
+    int paints = 0;
+    double firstMs = 0;
+    double lastMs = 0;
+    double longestGapMs = 0;
+    double endMs = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const double now = double(clock_.nsecsElapsed()) / 1e6;
+            if (paints++ == 0)
+                firstMs = now;
+            else
+                longestGapMs = std::max(longestGapMs, now - lastMs);
+            lastMs = now;
+        }
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+    QElapsedTimer clock_;
+};
+
+struct Sent
+{
+    bool reads;
+    QString sql;
+};
+
+// One build from the click on "Relatório" to its end, then "Voltar"; the statements sent when asked for.
+double build(test::InstalledProgram& p, std::vector<Sent>* sent = nullptr, PaintWatch** watch = nullptr)
+{
+    data::TDM& dm = p.dm();
+    if (sent) {
+        dm.SQLConnection1.OnStatement = [sent](const QString& sql) { sent->push_back({true, sql}); };
+        dm.SQLConnection_Transacao.OnStatement = [sent](const QString& sql) { sent->push_back({false, sql}); };
+    }
+    auto paints = std::make_unique<PaintWatch>(p.ui().RichEdit1->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    p.program().handlers().click(p.ui().BitBtn1);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    paints->end();
+    dm.SQLConnection1.OnStatement = nullptr;
+    dm.SQLConnection_Transacao.OnStatement = nullptr;
+    p.program().handlers().click(p.ui().BitBtn1); // Voltar
+    if (!p.dialogs().messages().isEmpty())
+        throw std::runtime_error(p.dialogs().messages().join(u'|').toStdString());
+    if (watch)
+        *watch = paints.release();
+    return seconds;
+}
+
+// The same statements on an attachment of its own, in one transaction.
+double bare(const std::vector<Sent>& statements)
+{
+    data::SQLConnection connection(QStringLiteral("Bare"));
+    data::SetupConnection(connection, QStringLiteral("Dados"));
+    connection.Open();
+    QElapsedTimer clock;
+    clock.start();
+    connection.StartTransaction();
+    size_t rows = 0;
+    for (const Sent& s : statements) {
+        if (s.reads)
+            rows += connection.query(s.sql).rows.size();
+        else
+            connection.ExecuteDirect(s.sql);
+    }
+    connection.Commit();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    connection.release();
+    benchmark::DoNotOptimize(rows);
+    return seconds;
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+qint64 settledMemory()
+{
+    platform::releaseFreeMemory();
+    return platform::currentMemoryBytes();
+}
+
+void BM_Listing(benchmark::State& state)
+{
+    const int formulas = int(state.range(0));
+    test::InstalledProgram& p = loggedIn(formulas);
+    const qint64 before = settledMemory();
+
+    // The first build sends the statements the bare side replays, and warms the caches for both.
+    std::vector<Sent> statements;
+    build(p, &statements);
+    const qint64 afterOne = settledMemory();
+    size_t inserts = 0;
+    for (const Sent& s : statements)
+        inserts += s.reads ? 0 : 1;
+
+    double program = 0;
+    double floor = 0;
+    PaintWatch* watch = nullptr;
+    for (auto _ : state) {
+        floor = bare(statements);
+        delete watch;
+        program = build(p, nullptr, &watch);
+        state.SetIterationTime(program);
+    }
+    const qint64 afterTwo = settledMemory();
+
+    state.counters["program_s"] = program;
+    state.counters["bare_s"] = floor;
+    state.counters["ratio"] = program / floor;
+    state.counters["lines"] = double(inserts - 1); // less the delete
+    state.counters["view_paints"] = watch ? watch->paints : 0;
+    state.counters["first_paint_ms"] = watch ? watch->firstMs : 0;
+    state.counters["longest_no_paint_ms"] = watch ? watch->longestGapMs : 0;
+    state.counters["after_last_paint_ms"] = watch ? watch->endMs : 0;
+    state.counters["view_MB_after_1"] = megabytes(afterOne - before);
+    state.counters["view_MB_after_2"] = megabytes(afterTwo - before);
+    state.counters["view_lines"] = double(p.ui().RichEdit1->lineCount());
+    delete watch;
+}
+
+} // namespace
+
+// One timed build each: the 100,000-formula build alone takes tens of seconds.
+BENCHMARK(BM_Listing)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    installed().reset();
+    return 0;
+}
