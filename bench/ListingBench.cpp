@@ -49,43 +49,58 @@ test::InstalledProgram& loggedIn(int formulas)
     return *installed();
 }
 
-// The paints of the listing view during a build: how many, the time to the first and after the last (the single
-// statements before and after the formulas: the delete, the opening of the list, the commit), and the longest
-// time without one in between, while the formulas are listed.
+// The paints of the listing view during a build: how many, and the longest time without one while the formulas
+// are listed (from the progress bar's showing to its hiding). Before that the table is emptied and the list opened,
+// after it the listing is committed: single statements, timed on their own.
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(QWidget* watched) : watched_(watched)
+    PaintWatch(QWidget* view, QWidget* gauge) : view_(view), gauge_(gauge)
     {
-        watched_->installEventFilter(this);
+        view_->installEventFilter(this);
+        gauge_->installEventFilter(this);
         clock_.start();
     }
-    ~PaintWatch() override { watched_->removeEventFilter(this); }
-    void end() { endMs = double(clock_.nsecsElapsed()) / 1e6 - lastMs; }
+    ~PaintWatch() override
+    {
+        view_->removeEventFilter(this);
+        gauge_->removeEventFilter(this);
+    }
 
     int paints = 0;
-    double firstMs = 0;
-    double lastMs = 0;
+    double listingStartMs = 0;
+    double listingEndMs = 0;
     double longestGapMs = 0;
     double endMs = 0;
+    void end() { endMs = now(); }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            const double now = double(clock_.nsecsElapsed()) / 1e6;
-            if (paints++ == 0)
-                firstMs = now;
-            else
-                longestGapMs = std::max(longestGapMs, now - lastMs);
-            lastMs = now;
+        if (watched == gauge_ && event->type() == QEvent::Show) {
+            listingStartMs = lastMs_ = now();
+            listing_ = true;
+        } else if (watched == gauge_ && event->type() == QEvent::Hide && listing_) {
+            listingEndMs = now();
+            longestGapMs = std::max(longestGapMs, listingEndMs - lastMs_);
+            listing_ = false;
+        } else if (watched == view_ && event->type() == QEvent::Paint) {
+            ++paints;
+            if (listing_) {
+                longestGapMs = std::max(longestGapMs, now() - lastMs_);
+                lastMs_ = now();
+            }
         }
         return false;
     }
 
 private:
-    QWidget* watched_;
+    double now() const { return double(clock_.nsecsElapsed()) / 1e6; }
+    QWidget* view_;
+    QWidget* gauge_;
     QElapsedTimer clock_;
+    bool listing_ = false;
+    double lastMs_ = 0;
 };
 
 struct Sent
@@ -102,7 +117,7 @@ double build(test::InstalledProgram& p, std::vector<Sent>* sent = nullptr, Paint
         dm.SQLConnection1.OnStatement = [sent](const QString& sql) { sent->push_back({true, sql}); };
         dm.SQLConnection_Transacao.OnStatement = [sent](const QString& sql) { sent->push_back({false, sql}); };
     }
-    auto paints = std::make_unique<PaintWatch>(p.ui().RichEdit1->viewport());
+    auto paints = std::make_unique<PaintWatch>(p.ui().RichEdit1->viewport(), p.ui().Gauge1);
     QElapsedTimer clock;
     clock.start();
     p.program().handlers().click(p.ui().BitBtn1);
@@ -162,6 +177,7 @@ void BM_Listing(benchmark::State& state)
     std::vector<Sent> statements;
     build(p, &statements);
     const qint64 afterOne = settledMemory();
+    const double viewAfterOne = megabytes(p.ui().RichEdit1->heldBytes());
     size_t inserts = 0;
     for (const Sent& s : statements)
         inserts += s.reads ? 0 : 1;
@@ -182,11 +198,15 @@ void BM_Listing(benchmark::State& state)
     state.counters["ratio"] = program / floor;
     state.counters["lines"] = double(inserts - 1); // less the delete
     state.counters["view_paints"] = watch ? watch->paints : 0;
-    state.counters["first_paint_ms"] = watch ? watch->firstMs : 0;
+    state.counters["before_list_s"] = watch ? watch->listingStartMs / 1e3 : 0;
+    state.counters["listing_s"] = watch ? (watch->listingEndMs - watch->listingStartMs) / 1e3 : 0;
+    state.counters["after_list_s"] = watch ? (watch->endMs - watch->listingEndMs) / 1e3 : 0;
     state.counters["longest_no_paint_ms"] = watch ? watch->longestGapMs : 0;
-    state.counters["after_last_paint_ms"] = watch ? watch->endMs : 0;
-    state.counters["view_MB_after_1"] = megabytes(afterOne - before);
-    state.counters["view_MB_after_2"] = megabytes(afterTwo - before);
+    // The process's growth includes what the embedded engine keeps of the pages it read and wrote.
+    state.counters["process_MB_after_1"] = megabytes(afterOne - before);
+    state.counters["process_MB_after_2"] = megabytes(afterTwo - before);
+    state.counters["view_MB_after_1"] = viewAfterOne;
+    state.counters["view_MB_after_2"] = megabytes(p.ui().RichEdit1->heldBytes());
     state.counters["view_lines"] = double(p.ui().RichEdit1->lineCount());
     delete watch;
 }

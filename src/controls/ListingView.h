@@ -26,6 +26,8 @@ public:
     // The selected lines, joined by line feeds (empty when none is).
     QString selectedText() const;
     void selectAll();
+    // The memory the lines take.
+    qsizetype heldBytes() const { return text_.capacity() + qsizetype(starts_.capacity() * sizeof(qsizetype)); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -125,6 +125,22 @@ private:
     QWidget* stop_;
 };
 
+namespace {
+
+class ControlsOff
+{
+public:
+    explicit ControlsOff(data::ClientDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+    ~ControlsOff() { dataSet_.EnableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    data::ClientDataSet& dataSet_;
+};
+
+} // namespace
+
 void FormulaListing::BitBtn1Click()
 {
     if (building_) {
@@ -181,6 +197,8 @@ void FormulaListing::build()
     {
         InputHold hold(ui.FormFormulas, ui.BitBtn1);
         data::TDM::ItemReloadSuspension suspension(DM);
+        // The formula fields on screen would be redrawn at every formula; they show the closed list at the end.
+        ControlsOff controlsOff(DM.Formulas);
         try {
             ui.btnPesquisar->setEnabled(false);
             ui.btnNovo->setEnabled(false);
@@ -276,6 +294,8 @@ void FormulaListing::listFormulas(int& line)
         formulas.Next();
     }
     flush();
+    items.Close();
+    ui.Gauge1->hide();
 }
 
 void FormulaListing::insert(int number, const QString& text)

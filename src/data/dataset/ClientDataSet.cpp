@@ -122,7 +122,16 @@ void ClientDataSet::Unsubscribe(int id)
 
 void ClientDataSet::notify(DataEvent event, const Field* field)
 {
+    // A post still takes what was typed into the controls.
+    if (controlsDisabled_ > 0 && event != DataEvent::UpdateRecord && event != DataEvent::Destroyed)
+        return;
     listeners_.notify(event, field);
+}
+
+void ClientDataSet::EnableControls()
+{
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0)
+        notify(DataEvent::ActiveChanged);
 }
 
 void ClientDataSet::run(const std::function<void(ClientDataSet&)>& handler)

@@ -146,6 +146,13 @@ public:
     int Subscribe(DataEventListener listener);
     void Unsubscribe(int id);
 
+    // While controls are disabled (as often as enabled again), the views hear nothing of what the dataset does:
+    // a long pass over the rows does not redraw every control at each row. Enabling them again tells them the
+    // dataset may be another altogether.
+    void DisableControls() { ++controlsDisabled_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return controlsDisabled_ > 0; }
+
     std::function<void(ClientDataSet&)> BeforeInsert;
     std::function<void(ClientDataSet&)> AfterInsert;
     std::function<void(ClientDataSet&)> BeforeEdit;
@@ -200,6 +207,7 @@ private:
     quint64 changeSequence_ = 0;
     QStringList applyErrors_;
     DataEventListeners listeners_;
+    int controlsDisabled_ = 0;
 };
 
 // Closes a dataset when the scope ends, however it ends; an error while closing is dropped.

@@ -273,6 +273,27 @@ TEST_F(ClientDataSetTest, AfterScrollMayReopenAnotherDatasetInsideTheMove)
     EXPECT_TRUE(items.data.IsEmpty());
 }
 
+TEST_F(ClientDataSetTest, DisabledControlsHearNothingUntilEnabledAgainWhileTheEventsRun)
+{
+    std::vector<DataEvent> heard;
+    const int listener = formulas.data.Subscribe([&](DataEvent event, const Field*) { heard.push_back(event); });
+    int scrolls = 0;
+    formulas.data.AfterScroll = [&](ClientDataSet&) { ++scrolls; };
+    formulas.data.DisableControls();
+    formulas.data.DisableControls();
+    formulas.data.Open();
+    formulas.data.Next();
+    formulas.data.Close();
+    formulas.data.EnableControls();
+    EXPECT_TRUE(heard.empty());
+    formulas.data.EnableControls();
+    EXPECT_EQ(heard, std::vector<DataEvent>{DataEvent::ActiveChanged});
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_FALSE(formulas.data.ControlsDisabled());
+    formulas.data.Unsubscribe(listener);
+    formulas.data.AfterScroll = nullptr;
+}
+
 TEST_F(ClientDataSetTest, SelectionMarksFilterTheSearchList)
 {
     Chain list(connection, QStringLiteral("CDS_Formulas2"),
