@@ -155,6 +155,7 @@ TEST_F(BadInputTest, TextEditsNormaliseTheNameStoreOtherTextAsTypedAndRefuseChar
     ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     auto* name = ui().EditFormula;
     auto* dosage = ui().DBEdit104; // POSOLOGIA, 100 characters, no rule of its own
+    auto* unit = ui().DBEdit103;   // UNIDADE, lower-cased on leaving
     const QString long120 = QString(120, u'a');
     const TypedCase cases[] = {
         {"a quote in the name becomes a blank",
@@ -200,6 +201,8 @@ TEST_F(BadInputTest, TextEditsNormaliseTheNameStoreOtherTextAsTypedAndRefuseChar
         {"Windows-1252 letters in the dosage are kept", dosage, Cp1252Letters, {}, Cp1252Letters, Saved, Cp1252Letters},
         {"an arrow in the dosage", dosage, u"1 → 2"_qs, {refusal(u"→"_qs)}, std::nullopt, {}, {}},
         {"a blank dosage is kept as typed", dosage, u"  "_qs, {}, u"  "_qs, Saved, u"  "_qs},
+        {"a quote in the unit is kept, its letters lower-cased", unit, u"M'L"_qs, {}, u"m'l"_qs, Saved, u"m'l"_qs},
+        {"a Greek letter in the unit", unit, u"mΩ"_qs, {refusal(u"Ω"_qs)}, std::nullopt, {}, {}},
     };
     const auto before = everything();
     for (const TypedCase& c : cases) {
@@ -212,7 +215,9 @@ TEST_F(BadInputTest, TextEditsNormaliseTheNameStoreOtherTextAsTypedAndRefuseChar
         leave(c.control);
 
         EXPECT_EQ(messages(), c.messages);
-        const QString column = c.control == name ? u"FORMULA"_qs : u"POSOLOGIA"_qs;
+        const QString column = c.control == name     ? u"FORMULA"_qs
+                               : c.control == dosage ? u"POSOLOGIA"_qs
+                                                     : u"UNIDADE"_qs;
         if (!c.kept) {
             EXPECT_EQ(QApplication::focusWidget(), c.control);
             EXPECT_TRUE(field(column).isEmpty());
