@@ -9,6 +9,8 @@
 #include "data/Connections.h"
 #include "data/DataModules.h"
 #include "data/StatementBuilder.h"
+#include "data/dataset/Field.h"
+#include "data/qt/FieldLink.h"
 #include "platform/Colours.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
@@ -229,13 +231,16 @@ void FormulaEntry::putIntoRecord(const QString& fieldName, const QString& text)
 
 void FormulaEntry::EditFormulaExit()
 {
-    putIntoRecord(QStringLiteral("FORMULA"), NormalizeFormulaName(ui.EditFormula->text()));
+    // A character the field cannot take is refused by the field's binding, once, with the focus given back.
+    if (data::UnwritableCharacterMessage(ui.EditFormula->text()).isEmpty())
+        putIntoRecord(QStringLiteral("FORMULA"), NormalizeFormulaName(ui.EditFormula->text()));
     PaintLeft(ui.EditFormula);
 }
 
 void FormulaEntry::DBEdit103Exit()
 {
-    putIntoRecord(QStringLiteral("UNIDADE"), platform::lowerAscii(ui.DBEdit103->text()));
+    if (data::UnwritableCharacterMessage(ui.DBEdit103->text()).isEmpty())
+        putIntoRecord(QStringLiteral("UNIDADE"), platform::lowerAscii(ui.DBEdit103->text()));
 }
 
 void FormulaEntry::ListCheckExit(QComboBox* combo, const QString& fieldName)
@@ -254,10 +259,11 @@ void FormulaEntry::ListCheckExit(QComboBox* combo, const QString& fieldName)
     }
     putIntoRecord(fieldName, QString());
     combo->setEditText(QString());
-    // Leaving for "Salvar" (which marks the empty combo) or "Cancelar" is always allowed, and a combo whose
-    // list was never loaded could never be left.
+    // Leaving for "Salvar" (which marks the empty combo) or "Cancelar" is always allowed, a combo whose list was
+    // never loaded could never be left, and a refused field taking its focus back must have it.
     QWidget* going = QApplication::focusWidget();
-    if (going == ui.btnSalvar || going == ui.btnCancelar || combo->count() == 0) {
+    if (going == ui.btnSalvar || going == ui.btnCancelar || combo->count() == 0 ||
+        data::FieldLink::isTakingFocusBack()) {
         PaintLeft(combo);
         return;
     }

@@ -9,6 +9,7 @@
 #include "data/Connections.h"
 #include "data/DataModules.h"
 #include "data/StatementBuilder.h"
+#include "data/dataset/Field.h"
 #include "data/qt/DataSetModel.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
@@ -208,6 +209,15 @@ void FormulaSearch::RunSearch(bool next, bool previous)
     const int pageBefore = CurrentPage;
     const bool nextShownBefore = !ui.btnProxItens->isHidden();
     const bool prevShownBefore = !ui.btnItensAnteriores->isHidden();
+    // No stored name holds a character Windows-1252 lacks: refused as typed, before the page changes.
+    if (FilterByName) {
+        const QString refusal = data::UnwritableCharacterMessage(ui.PesqFormula->text());
+        if (!refusal.isEmpty()) {
+            dialogs.message(refusal);
+            controls::focusControl(ui.PesqFormula);
+            return;
+        }
+    }
 
     if (next)
         ++CurrentPage;

@@ -9,6 +9,7 @@
 #include "data/Connections.h"
 #include "data/DataModules.h"
 #include "data/StatementBuilder.h"
+#include "data/dataset/Field.h"
 #include "data/qt/DataSetModel.h"
 #include "items/ItemConflicts.h"
 #include "platform/Cp1252.h"
@@ -104,6 +105,11 @@ void ItemSearch::btnPesquisaItemClick()
         ui.EditPesqItem->clear();
     else if (QString(ui.EditPesqItem->text()).remove(u' ').isEmpty()) {
         dialogs.message(ItemNameMissingMessage);
+        return;
+    }
+    if (const QString refusal = data::UnwritableCharacterMessage(ui.EditPesqItem->text()); !refusal.isEmpty()) {
+        dialogs.message(refusal);
+        controls::focusControl(ui.EditPesqItem);
         return;
     }
 

@@ -71,13 +71,17 @@ bool isCp1252(const QString& text)
     return firstNonCp1252(text).isNull();
 }
 
-QChar firstNonCp1252(const QString& text)
+QString firstNonCp1252(const QString& text)
 {
-    for (const QChar c : text) {
-        if (byteFor(c.unicode()) < 0)
-            return c;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (byteFor(text[i].unicode()) >= 0)
+            continue;
+        // A character outside the basic plane (an emoji) is two halves: half of it would show as garbage.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return text.mid(i, 2);
+        return QString(text[i]);
     }
-    return QChar();
+    return QString();
 }
 
 QString upperAscii(const QString& text)

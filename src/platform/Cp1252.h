@@ -17,8 +17,9 @@ QByteArray toCp1252(const QString& text, bool* ok = nullptr);
 // True when every character of the text has a Windows-1252 code.
 bool isCp1252(const QString& text);
 
-// The first character of the text that has no Windows-1252 code, or a null QChar.
-QChar firstNonCp1252(const QString& text);
+// The first character of the text that has no Windows-1252 code, whole (both halves of a character outside the
+// basic plane), or a null text.
+QString firstNonCp1252(const QString& text);
 
 // Upper- and lower-casing as the suite does it: only a to z and A to Z change; accented letters never do.
 QString upperAscii(const QString& text);

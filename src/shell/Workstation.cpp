@@ -3,6 +3,7 @@
 #include "controls/FormFormulasControls.h"
 #include "data/DataModules.h"
 #include "data/StatementBuilder.h"
+#include "data/dataset/Field.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
@@ -62,6 +63,12 @@ QString Workstation::SelectWorkstation()
         return result;
 
     ui.EditNome->setText(s.UserName);
+
+    // No stored user name holds a character Windows-1252 lacks: said as for any typed text, and no workstation.
+    if (const QString refusal = data::UnwritableCharacterMessage(s.UserName); !refusal.isEmpty()) {
+        platform::dialogs().message(refusal);
+        return result;
+    }
 
     const QString userUpper = platform::upperAscii(s.UserName);
     dm_.Estacoes.Close();

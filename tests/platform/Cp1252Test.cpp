@@ -42,7 +42,9 @@ TEST(Cp1252Test, CharactersWithoutACodeBecomeQuestionMarks)
     // A character outside the basic plane is one question mark.
     EXPECT_EQ(toCp1252(QString::fromUtf8("x\U0001F600y")), "x?y");
 
-    EXPECT_EQ(firstNonCp1252(QString::fromUtf8("ação→€ω")), QChar(0x2192));
+    EXPECT_EQ(firstNonCp1252(QString::fromUtf8("ação→€ω")), QString(QChar(0x2192)));
+    // An emoji is named whole, both its halves.
+    EXPECT_EQ(firstNonCp1252(QString::fromUtf8("ok \U0001F600!")), QString::fromUtf8("\U0001F600"));
     EXPECT_TRUE(firstNonCp1252(QString::fromUtf8("ação €")).isNull());
     EXPECT_FALSE(isCp1252(QString::fromUtf8("Ωmega")));
 }

@@ -111,6 +111,15 @@ bool Field::IsNumeric() const
     }
 }
 
+QString UnwritableCharacterMessage(const QString& text)
+{
+    const QString bad = platform::firstNonCp1252(text);
+    if (bad.isNull())
+        return {};
+    return QStringLiteral("O caractere \"") + bad +
+           QStringLiteral("\" não pode ser gravado. Use apenas letras, números e símbolos do teclado português.");
+}
+
 bool Field::IsDateTime() const
 {
     return type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime;
@@ -294,9 +303,9 @@ DV Field::Parse(const QString& text) const
 {
     const RegionalSettings& settings = RegionalSettings::current();
     if (IsText() || type_ == FieldType::Blob) {
-        const QChar bad = platform::firstNonCp1252(text);
-        if (!bad.isNull())
-            refuse(QStringLiteral("O caractere '%1' não pode ser gravado no campo '%2'.").arg(bad).arg(name_));
+        const QString refusal = UnwritableCharacterMessage(text);
+        if (!refusal.isEmpty())
+            refuse(refusal);
         // An empty text leaves the field without a value, as the suite's datasets always stored it.
         if (text.isEmpty())
             return DV::null();

@@ -30,6 +30,11 @@ class Field;
 // statement builder refuses a longer value with a message, and a memo bound to a large text is capped to it.
 inline constexpr int MaxLiteralLength = 65535;
 
+// The refusal of a typed text that holds a character Windows-1252 has no code for (an emoji, "Ω", "→"), naming
+// that character; empty when the text has none. Stored, such a character would come back as "?", so it is refused
+// where it is typed, with the same words for every field and search text.
+QString UnwritableCharacterMessage(const QString& text);
+
 // What a field reads and writes through: the current row (or edit buffer) of its dataset.
 class FieldOwner
 {

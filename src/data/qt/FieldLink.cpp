@@ -200,6 +200,8 @@ bool FieldLink::updateRecord()
     return true;
 }
 
+bool FieldLink::takingFocusBack = false;
+
 void FieldLink::refuseLater()
 {
     // After the focus change has finished: a message box in the middle of it would tangle the focus.
@@ -208,12 +210,18 @@ void FieldLink::refuseLater()
     refusalQueued_ = true;
     QMetaObject::invokeMethod(
         this,
-        [this, message = refusal_] {
+        [this] {
             refusalQueued_ = false;
-            platform::dialogs().message(message);
+            // The rule of the control left may have replaced the refused text meanwhile (a list check empties
+            // it): only what is still there is refused.
+            if (updateRecord())
+                return;
+            platform::dialogs().message(refusal_);
             if (!control_)
                 return;
+            takingFocusBack = true;
             control_->setFocus(Qt::OtherFocusReason);
+            takingFocusBack = false;
             if (kind_ == Kind::LineEdit)
                 static_cast<QLineEdit*>(control_.data())->selectAll();
             else if (kind_ == Kind::ComboBox && static_cast<QComboBox*>(control_.data())->lineEdit())

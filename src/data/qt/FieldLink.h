@@ -44,6 +44,9 @@ public:
     // refusal() says why.
     bool updateRecord();
     const QString& refusal() const { return refusal_; }
+    // True while a refusal gives the focus back to its control: the control it leaves then applies no rule that
+    // would keep the focus itself, or the two would take it from each other.
+    static bool isTakingFocusBack() { return takingFocusBack; }
     // Shows the field's value again, dropping what was typed.
     void refresh();
 
@@ -70,6 +73,7 @@ private:
     bool starting_ = false; // typing is putting the dataset into editing
     bool refusalQueued_ = false;
     QString refusal_;
+    static bool takingFocusBack;
 };
 
 } // namespace korvante::data

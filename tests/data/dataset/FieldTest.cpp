@@ -138,7 +138,10 @@ TEST_F(FieldTest, RefusalsSayWhatWasWrongInPortuguese)
         text.SetAsString(QStringLiteral("a→b"));
         FAIL();
     } catch (const DataSetError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("O caractere '→' não pode ser gravado no campo 'CAMPO'."));
+        EXPECT_EQ(
+            error.message(),
+            QStringLiteral("O caractere \"→\" não pode ser gravado. Use apenas letras, números e símbolos do teclado "
+                           "português."));
     }
 }
 

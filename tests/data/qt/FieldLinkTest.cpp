@@ -120,7 +120,8 @@ TEST_F(FieldLinkTest, ATextTheFieldCannotTakeIsRefusedWhereItWasTyped)
     price->setFocus();
     settle();
     EXPECT_EQ(dialogs.dialogs().messages().last(),
-              QStringLiteral("O caractere '✓' não pode ser gravado no campo 'FORMULA'."));
+              QStringLiteral("O caractere \"✓\" não pode ser gravado. Use apenas letras, números e símbolos do teclado "
+                             "português."));
     EXPECT_EQ(QApplication::focusWidget(), name);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("FORMULA")).AsString(), QStringLiteral("Creme"));
 }
