@@ -42,6 +42,24 @@ TEST_F(FaultsTest, ADatabaseShutDownIsReportedAndNothingIsWritten)
         [&](const char* database) { gfix(file(database), {u"-online"_qs}); });
 }
 
+TEST_F(FaultsTest, ADatabaseHeldByAnExclusiveAttachmentIsReportedAndNothingIsWritten)
+{
+    // Shut down to a single attachment, which another program holds.
+    std::unique_ptr<data::SQLConnection> holder;
+    tryEachGroup(
+        [&](const char* database) {
+            gfix(file(database), {u"-shut"_qs, u"single"_qs, u"-force"_qs, u"0"_qs});
+            holder = std::make_unique<data::SQLConnection>(u"Holder"_qs);
+            data::SetupConnection(*holder, QLatin1String(database));
+            holder->Open();
+        },
+        [&](const char* database) {
+            holder->release();
+            holder.reset();
+            gfix(file(database), {u"-online"_qs});
+        });
+}
+
 // Files the program writes beside the databases: a folder that is missing, or that not even root may write.
 class FaultyFilesTest : public FaultsTest
 {
