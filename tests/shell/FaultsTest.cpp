@@ -67,19 +67,25 @@ protected:
     QString interfaceFolder() { return p().nativeFolder() + u"/Interfac01"_qs; }
     QString korvanteFolder() { return p().drive().native(u"C:\\korvante"_qs); }
 
-    // The folder made unwritable or moved away while `action` runs; it comes back whole afterwards.
-    template <typename Action> void withFolder(const QString& folder, bool missing, Action action)
+    // The folder (or file) made unwritable or moved away while `action` runs; it comes back whole afterwards.
+    // False when nothing here can make it unwritable for root.
+    template <typename Action> bool withFolder(const QString& folder, bool missing, Action action)
     {
         if (missing) {
-            ASSERT_TRUE(QDir().rename(folder, folder + u".away"_qs));
+            if (!QDir().rename(folder, folder + u".away"_qs))
+                return false;
             action();
-            ASSERT_TRUE(QDir().rename(folder + u".away"_qs, folder));
-        } else {
-            ASSERT_TRUE(immutable(folder, true)) << "chattr +i is needed on " << folder.toStdString();
-            action();
-            immutable(folder, false);
+            EXPECT_TRUE(QDir().rename(folder + u".away"_qs, folder));
+            return true;
         }
+        Unwritable unwritable(folder);
+        if (!unwritable.active())
+            return false;
+        action();
+        return true;
     }
+
+    static constexpr const char* NoUnwritable = "neither chattr +i nor a read-only bind mount works here";
 };
 
 TEST_F(FaultyFilesTest, ANoticeThatCannotBeWrittenIsReportedAndTheCopyStaysWhole)
@@ -94,10 +100,11 @@ TEST_F(FaultyFilesTest, ANoticeThatCannotBeWrittenIsReportedAndTheCopyStaysWhole
         ui().pnlProcura->hide();
         QFile::remove(interfaceFolder() + u"/ADICIONA.TXT"_qs);
 
-        withFolder(interfaceFolder(), missing, [&] {
-            click(ui().BotUsarForm);
-            p().processEvents();
-        });
+        if (!withFolder(interfaceFolder(), missing, [&] {
+                click(ui().BotUsarForm);
+                p().processEvents();
+            }))
+            GTEST_SKIP() << NoUnwritable;
 
         // The copy and both closing requests report the notice; the program still ends, the order rows all there.
         EXPECT_EQ(messages(), QStringList(3, u"ERRO ao enviar aviso sobre inclusão da fórmula pronta."_qs));
@@ -121,7 +128,8 @@ TEST_F(FaultyFilesTest, AnErrorReportThatCannotBeWrittenIsShownAndTheSaveIsUndon
         p().dialogs().clear();
         const auto before = everything();
 
-        withFolder(interfaceFolder(), missing, [&] { click(ui().btnSalvar); });
+        if (!withFolder(interfaceFolder(), missing, [&] { click(ui().btnSalvar); }))
+            GTEST_SKIP() << NoUnwritable;
 
         ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
         EXPECT_TRUE(messages()[0].contains(u"Relatório de Erros.txt"_qs)) << messages()[0].toStdString();
@@ -149,11 +157,8 @@ TEST_F(FaultyFilesTest, AnActivityFileThatCannotBeWrittenIsReportedOnceAndThePro
             timer.start(1);
             QTest::qWait(100);
         };
-        if (missing) {
-            withFolder(korvanteFolder(), true, tick);
-        } else {
-            withFolder(activity, false, tick);
-        }
+        if (!withFolder(missing ? korvanteFolder() : activity, missing, tick))
+            GTEST_SKIP() << NoUnwritable;
         EXPECT_EQ(messages(), QStringList{u"Não foi possível gravar o arquivo \"c:\\korvante\\ULTATIV.LLF\"."_qs});
         EXPECT_FALSE(timer.isActive());
         EXPECT_TRUE(p().window().isVisible());

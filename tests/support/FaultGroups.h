@@ -71,11 +71,47 @@ inline bool gfix(const QString& file, const QStringList& action)
     return done;
 }
 
-// Sets or clears the immutable attribute, which root cannot write through either.
-inline bool immutable(const QString& path, bool on)
+// A file or folder that not even root may write, for the lifetime of the object: the immutable attribute, or,
+// where the file system has none, a read-only bind mount over it.
+class Unwritable
 {
-    return QProcess::execute(u"chattr"_qs, {on ? u"+i"_qs : u"-i"_qs, path}) == 0;
-}
+public:
+    explicit Unwritable(const QString& path) : path_(path)
+    {
+        if (run(u"chattr"_qs, {u"+i"_qs, path_})) {
+            how_ = How::Attribute;
+        } else if (run(u"mount"_qs, {u"--bind"_qs, path_, path_})) {
+            if (run(u"mount"_qs, {u"-o"_qs, u"remount,bind,ro"_qs, path_}))
+                how_ = How::Mount;
+            else
+                run(u"umount"_qs, {path_});
+        }
+    }
+    ~Unwritable()
+    {
+        if (how_ == How::Attribute)
+            run(u"chattr"_qs, {u"-i"_qs, path_});
+        else if (how_ == How::Mount)
+            run(u"umount"_qs, {path_});
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+
+    bool active() const { return how_ != How::None; }
+
+private:
+    enum class How { None, Attribute, Mount };
+    static bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    QString path_;
+    How how_ = How::None;
+};
 
 // One step of each handler group over a small catalogue and an order slot, for trying faults at.
 class FaultGroupsTest : public ShellTest
