@@ -339,6 +339,11 @@ void build(const SetupOptions& options, Installation& result, const QString& pro
 // the databases, the engine's lock files and the interface folders, and writes the activity file.
 void shareWithOrdinaryAccounts(Installation& result, const std::function<void(const QString&)>& say)
 {
+    if (!platform::sharedGroupExists()) {
+        say(QStringLiteral("O grupo %1 não existe neste computador: só root usa esta instalação.")
+                .arg(platform::sharedGroup()));
+        return;
+    }
     QStringList folders{result.nativeFolder};
     const QString korvante = platform::nativePath(QStringLiteral("C:\\korvante"));
     if (!result.centralFile.isEmpty()) {

@@ -20,6 +20,15 @@ QString sharedGroup()
     return QStringLiteral("firebird");
 }
 
+bool sharedGroupExists()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return getgrnam(sharedGroup().toLocal8Bit().constData()) != nullptr;
+#endif
+}
+
 bool runningAsAdministrator()
 {
 #ifdef Q_OS_WIN
@@ -32,23 +41,31 @@ bool runningAsAdministrator()
 #ifndef Q_OS_WIN
 namespace {
 
+QString failure(const QString& path)
+{
+    // Other programs make and remove their lock files meanwhile: one gone is nothing to share.
+    if (errno == ENOENT)
+        return {};
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 QString shareOne(const QString& path, gid_t group)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status;
     if (lstat(name.constData(), &status) != 0)
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return failure(path);
     if (S_ISLNK(status.st_mode))
         return {};
     if (lchown(name.constData(), uid_t(-1), group) != 0)
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return failure(path);
     mode_t mode = status.st_mode & 07777;
     if (S_ISDIR(status.st_mode))
         mode |= S_IRWXG | S_ISGID;
     else
         mode |= S_IRGRP | S_IWGRP | ((mode & S_IXUSR) ? S_IXGRP : 0);
     if (chmod(name.constData(), mode) != 0)
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return failure(path);
     return {};
 }
 

@@ -11,6 +11,9 @@ namespace korvante::platform {
 // The group: the database engine's own, which its lock files already belong to.
 QString sharedGroup();
 
+// Whether the group exists on this computer (it comes with the engine's packages).
+bool sharedGroupExists();
+
 // Whether this process runs as the administrator (root), the only one that can hand files to a group.
 bool runningAsAdministrator();
 
