@@ -81,6 +81,7 @@ TEST_F(ServerFaultsTest, AServerKilledHalfWayLeavesNoPartOfTheOperation)
         bool temporary;
         int statement;        // the server dies as this statement is sent
         QStringList messages; // empty: the driver's own text of the lost connection
+        QString again;        // the message of the same step repeated with the server back; empty: not repeated
     };
     // The save sends its items before the formula, the deletion the items before the formula, the copy the
     // slot's deletions before the rows, the listing its lines one by one.
@@ -89,10 +90,11 @@ TEST_F(ServerFaultsTest, AServerKilledHalfWayLeavesNoPartOfTheOperation)
         {"save",
          false,
          2,
-         {data::CentralConnectionMessage, u"Erro ao tentar gravar as informações no banco de dados!"_qs}},
-        {"delete", false, 2, {}},
-        {"copy into an order", true, 3, {}},
-        {"listing", false, 3, {}},
+         {data::CentralConnectionMessage, u"Erro ao tentar gravar as informações no banco de dados!"_qs},
+         u"Procedimento realizado com sucesso!"_qs},
+        {"delete", false, 2, {}, {}},
+        {"copy into an order", true, 3, {}, {}},
+        {"listing", false, 3, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
@@ -128,6 +130,15 @@ TEST_F(ServerFaultsTest, AServerKilledHalfWayLeavesNoPartOfTheOperation)
         }
         EXPECT_EQ(p().window().isVisible(), !g->closes);
         EXPECT_EQ(everything(), before);
+
+        // The connections left behind by the dead server do not stand in the way of the next try.
+        if (!c.again.isEmpty()) {
+            p().dialogs().clear();
+            g->act();
+            p().processEvents();
+            EXPECT_EQ(messages(), QStringList{c.again});
+            p().executeCentral(u"update FORMULAS set FORMULA = 'Creme Base' where CODIGOFORM = 7"_qs);
+        }
     }
 }
 
