@@ -37,8 +37,13 @@ QProcess::ExitStatus runAsNobody(const QString& folder, bool inGroup, const QStr
     const struct group* engine = getgrnam(platform::sharedGroup().toLocal8Bit().constData());
     QStringList arguments{u"--reuid=%1"_qs.arg(Nobody), u"--regid=%1"_qs.arg(NoGroup)};
     arguments << (inGroup && engine ? u"--groups=%1"_qs.arg(engine->gr_gid) : u"--clear-groups"_qs);
-    arguments << u"--"_qs << QFileInfo(u"/proc/self/exe"_qs).symLinkTarget()
-              << u"--gtest_filter=RootInstallationCheck.*"_qs;
+    // A copy of this program, since the build folder may lie where nobody cannot reach (root's home).
+    const QString self = home + u"/root_installation_check"_qs;
+    QFile::remove(self);
+    if (!QFile::copy(QFileInfo(u"/proc/self/exe"_qs).symLinkTarget(), self))
+        return QProcess::CrashExit;
+    QFile::setPermissions(self, QFile::permissions(self) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    arguments << u"--"_qs << self << u"--gtest_filter=RootInstallationCheck.*"_qs;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"KORVANTE_ACCESS_CHECK"_qs, folder);
