@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/InstallationLock.h"
 #include "platform/Paths.h"
+#include "platform/Sharing.h"
 #include "tools/DemoData.h"
 
 #include <QDir>
@@ -334,6 +335,36 @@ void build(const SetupOptions& options, Installation& result, const QString& pro
         fail(QStringLiteral("Não foi possível criar a pasta %1.").arg(result.workstationFolder));
 }
 
+// Made by root, the installation would be root's alone: the pharmacy's accounts run the program, which opens
+// the databases, the engine's lock files and the interface folders, and writes the activity file.
+void shareWithOrdinaryAccounts(Installation& result, const std::function<void(const QString&)>& say)
+{
+    if (!platform::sharedGroupExists()) {
+        say(QStringLiteral("O grupo %1 não existe neste computador: só root usa esta instalação.")
+                .arg(platform::sharedGroup()));
+        return;
+    }
+    QStringList folders{result.nativeFolder};
+    const QString korvante = platform::nativePath(QStringLiteral("C:\\korvante"));
+    if (!result.centralFile.isEmpty()) {
+        folders << QFileInfo(result.centralFile).path() << QFileInfo(result.temporaryFile).path();
+    }
+    for (const QString& folder : folders) {
+        if (const QString error = platform::shareWithGroup(folder, true); !error.isEmpty())
+            fail(QStringLiteral("Não foi possível dar acesso ao grupo %1: %2").arg(platform::sharedGroup(), error));
+    }
+    // The activity file's folder, not what else it holds.
+    if (QFileInfo(korvante).isDir()) {
+        if (const QString error = platform::shareWithGroup(korvante, false); !error.isEmpty())
+            fail(QStringLiteral("Não foi possível dar acesso ao grupo %1: %2").arg(platform::sharedGroup(), error));
+    }
+    if (const QString error = platform::shareEngineLockFolder(&result.lockFolder); !error.isEmpty())
+        fail(QStringLiteral("Não foi possível dar acesso ao grupo %1: %2").arg(platform::sharedGroup(), error));
+    result.sharedGroup = platform::sharedGroup();
+    say(QStringLiteral("Acesso dado ao grupo %1: %2, os bancos e %3")
+            .arg(result.sharedGroup, result.nativeFolder, result.lockFolder));
+}
+
 } // namespace
 
 SetupError::SetupError(const QString& message, int exitCode)
@@ -565,6 +596,8 @@ Installation install(const SetupOptions& options, const std::function<void(const
     }
     try {
         build(options, result, program, firebirdRoot, say);
+        if (platform::runningAsAdministrator())
+            shareWithOrdinaryAccounts(result, say);
     } catch (const SetupError& error) {
         if (error.exitCode() != FailedExitCode || error.message().contains(QStringLiteral("--force")))
             throw;

@@ -60,6 +60,8 @@ struct Installation
     QString centralFile; // native files of an embedded installation, empty on a server
     QString temporaryFile;
     QString workstationFolder; // native
+    QString sharedGroup;       // the group whose accounts may use an installation made by root; empty otherwise
+    QString lockFolder;        // the engine's lock folder handed to that group
     int components = 0;
     int formulas = 0;
     int items = 0;

@@ -41,6 +41,10 @@ int main(int argc, char* argv[])
             << QStringLiteral("  Estação:           %1 (%2)\n").arg(options.workstation, installation.workstationFolder)
             << QStringLiteral("  Usuário:           %1, senha %2\n")
                    .arg(korvante::platform::upperAscii(options.user), options.password);
+        if (!installation.sharedGroup.isEmpty())
+            out << QStringLiteral("  Acesso:            contas do grupo %1 (outra conta: usermod -aG %1 CONTA, e "
+                                  "entrar de novo)\n")
+                       .arg(installation.sharedGroup);
         if (installation.formulas > 0)
             out << QStringLiteral("  Fórmulas:          %1, com %2 itens; %3 componentes\n")
                        .arg(installation.formulas)

@@ -13,7 +13,8 @@
 
 namespace korvante::test {
 
-InstalledProgram::InstalledProgram(const QStringList& setupOptions)
+InstalledProgram::InstalledProgram(const QStringList& setupOptions, const QString& windowsFolder)
+    : windowsFolder_(windowsFolder)
 {
     application();
     resetSession();
@@ -47,7 +48,10 @@ InstalledProgram::~InstalledProgram()
 
 QString InstalledProgram::nativeFolder() const
 {
-    return drive_.drive('D') + QStringLiteral("/K");
+    QString folder = drive_.native(windowsFolder_);
+    while (folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
 }
 
 bool InstalledProgram::start(const QStringList& arguments)

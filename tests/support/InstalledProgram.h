@@ -15,12 +15,13 @@ class FormulaProgram;
 namespace korvante::test {
 
 // A fresh installation made by the installation tool on drive D: of a scratch drive (so the embedded engine
-// serves both databases), with the program run in this process: scripted dialogs, a fixed clock, the
-// session reset, and the executable path pointing at the installed program.
+// serves both databases), or in another Windows folder of it (under \\HOST\ with --server), with the program
+// run in this process: scripted dialogs, a fixed clock, the session reset, and the executable path pointing at
+// the installed program.
 class InstalledProgram
 {
 public:
-    explicit InstalledProgram(const QStringList& setupOptions = {});
+    explicit InstalledProgram(const QStringList& setupOptions = {}, const QString& windowsFolder = defaultFolder());
     ~InstalledProgram();
     InstalledProgram(const InstalledProgram&) = delete;
     InstalledProgram& operator=(const InstalledProgram&) = delete;
@@ -48,7 +49,8 @@ public:
     ScratchDrive& drive() { return drive_; }
     // The native folder of the installed program and its Windows form ("D:\K\").
     QString nativeFolder() const;
-    static QString windowsFolder() { return QStringLiteral("D:\\K\\"); }
+    QString windowsFolder() const { return windowsFolder_; }
+    static QString defaultFolder() { return QStringLiteral("D:\\K\\"); }
 
     // Runs a statement on the central or the temporary database on a connection of its own.
     void executeCentral(const QString& sql);
@@ -58,6 +60,7 @@ private:
     void execute(const QString& databaseFolder, const QString& sql);
 
     ScratchDrive drive_;
+    QString windowsFolder_;
     ScriptedDialogsScope scope_;
     bool valid_ = false;
     int exitCode_ = 0;
