@@ -223,13 +223,6 @@ void FormulaListing::build()
             data::RollbackTransactionConnection(DM);
         endBuild();
     }
-    if (closeRequested_) {
-        closeRequested_ = false;
-        QTimer::singleShot(0, ui.FormFormulas, [window = QPointer<QWidget>(ui.FormFormulas)] {
-            if (window)
-                window->close();
-        });
-    }
 }
 
 void FormulaListing::listFormulas(int& line)
@@ -347,6 +340,14 @@ void FormulaListing::endBuild()
     screenStates_.UpdateItemButtons();
     building_ = false;
     stopRequested_ = false;
+    // The close request held for the build, however it ended.
+    if (closeRequested_) {
+        closeRequested_ = false;
+        QTimer::singleShot(0, ui.FormFormulas, [window = QPointer<QWidget>(ui.FormFormulas)] {
+            if (window)
+                window->close();
+        });
+    }
 }
 
 } // namespace korvante::orders
