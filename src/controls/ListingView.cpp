@@ -44,6 +44,12 @@ void ListingView::appendLines(const QStringList& lines)
     viewport()->update();
 }
 
+void ListingView::compact()
+{
+    text_.squeeze();
+    starts_.shrink_to_fit();
+}
+
 QString ListingView::line(qsizetype index) const
 {
     if (index < 0 || index >= lineCount())

@@ -26,6 +26,8 @@ public:
     // The selected lines, joined by line feeds (empty when none is).
     QString selectedText() const;
     void selectAll();
+    // Gives back the room kept for more lines, once no more are coming for a while.
+    void compact();
     // The memory the lines take.
     qsizetype heldBytes() const { return text_.capacity() + qsizetype(starts_.capacity() * sizeof(qsizetype)); }
 

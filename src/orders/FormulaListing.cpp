@@ -323,6 +323,7 @@ void FormulaListing::repaint()
 void FormulaListing::endBuild()
 {
     flush();
+    ui.RichEdit1->compact();
     try {
         DM.SQLQuery1.Close();
     } catch (...) {
