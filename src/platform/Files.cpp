@@ -102,10 +102,15 @@ std::optional<QStringList> readTextLines(const QString& windowsPath)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QString text = fromCp1252(file.readAll());
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
+    return splitTextLines(bytes);
+}
 
+QStringList splitTextLines(const QByteArray& bytes)
+{
+    const QString text = fromCp1252(bytes);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

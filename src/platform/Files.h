@@ -22,6 +22,8 @@ bool copyFileOver(const QString& fromWindowsPath, const QString& toWindowsPath);
 
 // Reads a text file of Windows-1252 lines (CR LF, LF or CR ends a line); nullopt when it cannot be read.
 std::optional<QStringList> readTextLines(const QString& windowsPath);
+// The lines of a file's Windows-1252 bytes, as readTextLines gives them.
+QStringList splitTextLines(const QByteArray& bytes);
 
 // Replaces a file whole with Windows-1252 lines, each ended by CR LF. Throws FileError when it cannot be
 // written; the old file then stays as it was (except where the folder allows no new file and it is rewritten

@@ -85,8 +85,13 @@ void ReadConfiguration()
         throw platform::ProgramExit{1};
     }
 
+    ApplyConfigurationLines(s, *lines, file);
+}
+
+void ApplyConfigurationLines(Session& s, const QStringList& lines, const QString& file)
+{
     int lineNumber = 0;
-    for (const QString& line : *lines) {
+    for (const QString& line : lines) {
         ++lineNumber;
         const QString label = line.left(48);
         const QString value = line.mid(49, 60);

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+
+namespace korvante {
+struct Session;
+}
 
 namespace korvante::shell {
 
@@ -16,6 +21,10 @@ constexpr std::uint32_t DefaultBackgroundColour = 0xFF00000F;
 // (throws ProgramExit: code 0 when missing, 1 when unreadable); a colour that is not a whole number is
 // reported and the default colour is used.
 void ReadConfiguration();
+
+// Stores the settings the lines of a configuration file give, as ReadConfiguration does; the file is named in
+// the colour message.
+void ApplyConfigurationLines(Session& s, const QStringList& lines, const QString& file);
 
 // Removes blanks (spaces only) from the start and from the end.
 QString TrimBlanks(const QString& text);

@@ -114,32 +114,36 @@ void FilterExpression::expectSymbol(const QString& symbol)
     ++position_;
 }
 
+// A chain of ORs (or of ANDs) is one node holding every operand, so that a long chain does not nest the
+// evaluation, nor the freeing of the tree, one level per operand.
 std::unique_ptr<FilterExpression::Node> FilterExpression::parseOr()
 {
-    auto left = parseAnd();
+    auto first = parseAnd();
+    if (!atWord("or"))
+        return first;
+    auto node = std::make_unique<Node>();
+    node->kind = Node::Or;
+    node->children.push_back(std::move(first));
     while (atWord("or")) {
         ++position_;
-        auto node = std::make_unique<Node>();
-        node->kind = Node::Or;
-        node->children.push_back(std::move(left));
         node->children.push_back(parseAnd());
-        left = std::move(node);
     }
-    return left;
+    return node;
 }
 
 std::unique_ptr<FilterExpression::Node> FilterExpression::parseAnd()
 {
-    auto left = parseUnary();
+    auto first = parseUnary();
+    if (!atWord("and"))
+        return first;
+    auto node = std::make_unique<Node>();
+    node->kind = Node::And;
+    node->children.push_back(std::move(first));
     while (atWord("and")) {
         ++position_;
-        auto node = std::make_unique<Node>();
-        node->kind = Node::And;
-        node->children.push_back(std::move(left));
         node->children.push_back(parseUnary());
-        left = std::move(node);
     }
-    return left;
+    return node;
 }
 
 std::unique_ptr<FilterExpression::Node> FilterExpression::negation(std::unique_ptr<Node> inner)
@@ -152,6 +156,15 @@ std::unique_ptr<FilterExpression::Node> FilterExpression::negation(std::unique_p
 
 std::unique_ptr<FilterExpression::Node> FilterExpression::parseUnary()
 {
+    // Each NOT and parenthesis nests the parse and the evaluation one level deeper: a bound keeps a long run
+    // of them from exhausting the stack.
+    struct Level
+    {
+        int& depth;
+        ~Level() { --depth; }
+    } level{++depth_};
+    if (depth_ > MaxNesting)
+        throw QStringLiteral("parênteses ou NOT aninhados demais");
     if (atWord("not")) {
         ++position_;
         return negation(parseUnary());
@@ -270,9 +283,11 @@ bool FilterExpression::evaluate(const Node& node, const DataSet& dataSet, std::s
 {
     switch (node.kind) {
     case Node::And:
-        return evaluate(*node.children[0], dataSet, values) && evaluate(*node.children[1], dataSet, values);
+        return std::all_of(node.children.begin(), node.children.end(),
+                           [&](const auto& child) { return evaluate(*child, dataSet, values); });
     case Node::Or:
-        return evaluate(*node.children[0], dataSet, values) || evaluate(*node.children[1], dataSet, values);
+        return std::any_of(node.children.begin(), node.children.end(),
+                           [&](const auto& child) { return evaluate(*child, dataSet, values); });
     case Node::Not:
         return !evaluate(*node.children[0], dataSet, values);
     default:

@@ -65,8 +65,12 @@ private:
     static std::optional<int> compare(const Field& field, const driver::Value& value, const Literal& literal);
     static bool evaluate(const Node& node, const DataSet& dataSet, std::span<const driver::Value> values);
 
+    // Levels of NOT and parentheses an expression may nest.
+    static constexpr int MaxNesting = 100;
+
     std::vector<Token> tokens_;
     size_t position_ = 0;
+    int depth_ = 0;
     std::unique_ptr<Node> root_;
     QStringList names_;
 };

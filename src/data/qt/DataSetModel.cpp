@@ -250,7 +250,9 @@ void DataSetModel::attach(QTableView* view, bool appendBelowLast)
 
 bool DataSetModel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && appendBelowLast_ && event->type() == QEvent::KeyPress &&
+    // The view is compared only for a key press: a view being destroyed still sends events, and reading the
+    // QPointer then casts a half-destroyed widget to QTableView, which is undefined behaviour.
+    if (event->type() == QEvent::KeyPress && appendBelowLast_ && watched == view_ &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
         ClientDataSet* ds = dataSet();
         if (ds && ds->Active() && !ds->ReadOnly() && ds->State() == DataSetState::Browse &&

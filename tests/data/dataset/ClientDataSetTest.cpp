@@ -344,6 +344,23 @@ TEST_F(ClientDataSetTest, FilterExpressionsCompareByTheFieldsType)
         ds.SetFiltered(true);
         EXPECT_EQ(ds.RecordCount(), count) << expression;
     }
+
+    // A long chain of ORs and a hundred levels of NOT and parentheses filter as written; deeper nesting is
+    // refused with its reason instead of exhausting the stack.
+    const QString chain = QStringLiteral("CODIGOFORM = 0 or ").repeated(100000) + QStringLiteral("FORMULA = 'Gel'");
+    const QString hundred = QStringLiteral("not ").repeated(50) + QStringLiteral("(").repeated(49) +
+                            QStringLiteral("CODIGOFORM = 2") + QStringLiteral(")").repeated(49);
+    for (const QString& expression : {chain, hundred}) {
+        ds.SetFiltered(false);
+        ds.SetFilter(expression);
+        ds.SetFiltered(true);
+        EXPECT_EQ(ds.RecordCount(), 1) << expression.left(40).toStdString();
+    }
+    ds.SetFiltered(false);
+    ds.SetFilter(QStringLiteral("(").repeated(20000) + QStringLiteral("CODIGOFORM = 2") +
+                 QStringLiteral(")").repeated(20000));
+    EXPECT_THROW(ds.SetFiltered(true), DataSetError);
+    EXPECT_FALSE(ds.Filtered());
 }
 
 // Every kind of value comes through a client dataset as the table holds it, keeps its edits, goes back to the
