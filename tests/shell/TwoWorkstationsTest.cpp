@@ -14,7 +14,6 @@
 #include "session/Session.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -357,7 +356,6 @@ TEST_F(TwoWorkstationsChild, ListsTheFormulas)
         w.processEvents();
         w.dm().SQLConnection_Transacao.OnStatement = nullptr;
         meeting.report(u"first"_qs, w.takeMessages());
-        meeting.report(u"lines"_qs, {QString::number(w.ui().RichEdit1->toPlainText().split(u'\n').size())});
         meeting.signal("built");
     } else {
         ASSERT_TRUE(meeting.await("building"));
