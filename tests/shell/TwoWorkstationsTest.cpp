@@ -41,6 +41,8 @@ constexpr const char* RoleVariable = "KORVANTE_TWO_WORKSTATIONS_ROLE";
 constexpr const char* MeetingVariable = "KORVANTE_TWO_WORKSTATIONS_MEETING";
 constexpr const char* FolderVariable = "KORVANTE_TWO_WORKSTATIONS_FOLDER";
 constexpr const char* NameVariable = "KORVANTE_TWO_WORKSTATIONS_NAME";
+// Where B's save writes: "committed" after A's has committed, "open" while A's transaction holds its items.
+constexpr const char* OrderVariable = "KORVANTE_TWO_WORKSTATIONS_ORDER";
 
 const QString Saved = catalogue::SavedMessage;
 const QString WriteFailed = catalogue::WriteFailedMessage;
@@ -262,12 +264,15 @@ public:
         dm().Formulas.Post();
     }
 
-    // Saves while the other workstation saves: both take their codes before either writes, then A writes and
-    // commits, and B writes after it, the codes it took now stored by A.
+    // Saves while the other workstation saves: both take their codes before either writes, then A writes, and B
+    // writes either after A's commit or while A's transaction holds the items it wrote (for a moment: B then
+    // waits for A's locks). Either way B's codes are A's.
     QStringList saveTogether(Meeting& meeting)
     {
         bool met = false;
+        bool written = false;
         const bool a = meeting.role() == u"A"_qs;
+        const bool open = qEnvironmentVariable(OrderVariable) == u"open"_qs;
         dm().SQLConnection1.OnStatement = [&](const QString& sql) {
             if (met || sql != data::StatementBuilder::CatalogStatement(u"COMPFORM"_qs))
                 return;
@@ -276,11 +281,21 @@ public:
                 meeting.await("codes");
             } else {
                 meeting.signal("codes");
-                meeting.await("saved");
+                meeting.await(open ? "writing" : "saved");
             }
         };
+        if (a && open) {
+            dm().SQLConnection_Transacao.OnStatement = [&](const QString& sql) {
+                if (written || !sql.contains(u" Formulas "_qs))
+                    return;
+                written = true;
+                meeting.signal("writing");
+                QThread::msleep(500);
+            };
+        }
         save();
         dm().SQLConnection1.OnStatement = nullptr;
+        dm().SQLConnection_Transacao.OnStatement = nullptr;
         if (a)
             meeting.signal("saved");
         return takeMessages();
@@ -457,7 +472,8 @@ protected:
     };
 
     // Runs the child test as workstations A and B at once; the names are those each enters, where it matters.
-    Reports runBoth(const char* childTest, const QString& nameA = {}, const QString& nameB = {})
+    Reports runBoth(const char* childTest, const QString& nameA = {}, const QString& nameB = {},
+                    const QString& order = {})
     {
         QTemporaryDir meeting(u"/tmp/kvw-XXXXXX"_qs);
         EXPECT_TRUE(meeting.isValid());
@@ -470,6 +486,7 @@ protected:
             environment.insert(QLatin1String(MeetingVariable), meeting.path());
             environment.insert(QLatin1String(FolderVariable), installed_->nativeFolder());
             environment.insert(QLatin1String(NameVariable), names[i]);
+            environment.insert(QLatin1String(OrderVariable), order);
             environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
             children[i].setProcessEnvironment(environment);
             children[i].setProcessChannelMode(QProcess::MergedChannels);
@@ -531,34 +548,31 @@ void expectDistinctItemCodes()
 // and it must not replace A's rows), and saving again stores B's formula under the codes after.
 TEST_F(TwoWorkstations, NewFormulasSavedAtOnceTakeDistinctCodesOrTheSameNameIsStoredOnce)
 {
+    struct Case
     {
-        SCOPED_TRACE("different names");
-        const Reports r = runBoth("SavesANewFormula", u"Loção A"_qs, u"Loção B"_qs);
-        EXPECT_EQ(r.a[u"first"_qs], Saved);
-        EXPECT_FALSE(r.a.contains(u"again"_qs));
+        QString nameA;
+        QString nameB;
+        QString order;
+        QString again;  // B's second save
+        QString stored; // B's formula at last
+    };
+    const Case cases[] = {
+        {u"Loção A"_qs, u"Loção B"_qs, u"committed"_qs, Saved, u"Loção B"_qs},
+        {u"Loção A"_qs, u"Loção B"_qs, u"open"_qs, Saved, u"Loção B"_qs},
+        // The name taken: the second save finds it so, and the formula is stored under another.
+        {u"Loção Igual"_qs, u"loção igual"_qs, u"committed"_qs, catalogue::DuplicateNameMessage, u"loção igual B"_qs},
+        {u"Loção Igual"_qs, u"loção igual"_qs, u"open"_qs, catalogue::DuplicateNameMessage, u"loção igual B"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.nameB + u", B writing with A's transaction "_qs + c.order).toStdString());
+        SetUp();
+        const Reports r = runBoth("SavesANewFormula", c.nameA, c.nameB, c.order);
+        EXPECT_EQ(r.a, (Report{{u"first"_qs, Saved}}));
         EXPECT_EQ(r.b[u"first"_qs], WriteFailed);
-        EXPECT_EQ(r.b[u"again"_qs], Saved);
+        EXPECT_EQ(r.b[u"again"_qs], c.again);
+        EXPECT_EQ(r.b.value(u"renamed"_qs, Saved), Saved);
         EXPECT_EQ(centralRows(u"select CODIGOFORM, FORMULA from FORMULAS where CODIGOFORM > 9 order by 1"_qs),
-                  rows({{u"10"_qs, u"Loção A"_qs}, {u"11"_qs, u"Loção B"_qs}}));
-        EXPECT_EQ(
-            centralRows(u"select CODIGOFORM, CODIGOCF, COMPONENTE from COMPFORM where CODIGOFORM > 9 order by 2"_qs),
-            rows({{u"10"_qs, u"51"_qs, u"Ureia A"_qs},
-                  {u"10"_qs, u"52"_qs, u"Água A"_qs},
-                  {u"11"_qs, u"53"_qs, u"Ureia B"_qs},
-                  {u"11"_qs, u"54"_qs, u"Água B"_qs}}));
-        expectDistinctItemCodes();
-    }
-    SetUp();
-    {
-        SCOPED_TRACE("the same name");
-        const Reports r = runBoth("SavesANewFormula", u"Loção Igual"_qs, u"loção igual"_qs);
-        EXPECT_EQ(r.a[u"first"_qs], Saved);
-        EXPECT_EQ(r.b[u"first"_qs], WriteFailed);
-        // Saved again, the name is now found taken; under another name the formula is stored.
-        EXPECT_EQ(r.b[u"again"_qs], catalogue::DuplicateNameMessage);
-        EXPECT_EQ(r.b[u"renamed"_qs], Saved);
-        EXPECT_EQ(centralRows(u"select CODIGOFORM, FORMULA from FORMULAS where CODIGOFORM > 9 order by 1"_qs),
-                  rows({{u"10"_qs, u"Loção Igual"_qs}, {u"11"_qs, u"loção igual B"_qs}}));
+                  rows({{u"10"_qs, c.nameA}, {u"11"_qs, c.stored}}));
         EXPECT_EQ(
             centralRows(u"select CODIGOFORM, CODIGOCF, COMPONENTE from COMPFORM where CODIGOFORM > 9 order by 2"_qs),
             rows({{u"10"_qs, u"51"_qs, u"Ureia A"_qs},
@@ -571,21 +585,23 @@ TEST_F(TwoWorkstations, NewFormulasSavedAtOnceTakeDistinctCodesOrTheSameNameIsSt
 
 TEST_F(TwoWorkstations, ItemsAddedAtOnceTakeDistinctCodes)
 {
-    const Reports r = runBoth("AddsItemsToItsFormula");
-    EXPECT_EQ(r.a[u"first"_qs], Saved);
-    EXPECT_FALSE(r.a.contains(u"again"_qs));
-    EXPECT_EQ(r.b[u"first"_qs], WriteFailed);
-    EXPECT_EQ(r.b[u"again"_qs], Saved);
-    EXPECT_EQ(centralRows(u"select CODIGOFORM, CODIGOCF, COMPONENTE from COMPFORM order by 2"_qs),
-              rows({{u"7"_qs, u"41"_qs, u"Ureia"_qs},
-                    {u"7"_qs, u"42"_qs, u"Glicerina"_qs},
-                    {u"9"_qs, u"50"_qs, u"Mel"_qs},
-                    {u"7"_qs, u"51"_qs, u"Novo 1 A"_qs},
-                    {u"7"_qs, u"52"_qs, u"Novo 2 A"_qs},
-                    {u"7"_qs, u"53"_qs, u"Novo 3 A"_qs},
-                    {u"9"_qs, u"54"_qs, u"Novo 1 B"_qs},
-                    {u"9"_qs, u"55"_qs, u"Novo 2 B"_qs},
-                    {u"9"_qs, u"56"_qs, u"Novo 3 B"_qs}}));
+    for (const QString order : {u"committed"_qs, u"open"_qs}) {
+        SCOPED_TRACE(order.toStdString());
+        SetUp();
+        const Reports r = runBoth("AddsItemsToItsFormula", {}, {}, order);
+        EXPECT_EQ(r.a, (Report{{u"first"_qs, Saved}}));
+        EXPECT_EQ(r.b, (Report{{u"first"_qs, WriteFailed}, {u"again"_qs, Saved}}));
+        EXPECT_EQ(centralRows(u"select CODIGOFORM, CODIGOCF, COMPONENTE from COMPFORM order by 2"_qs),
+                  rows({{u"7"_qs, u"41"_qs, u"Ureia"_qs},
+                        {u"7"_qs, u"42"_qs, u"Glicerina"_qs},
+                        {u"9"_qs, u"50"_qs, u"Mel"_qs},
+                        {u"7"_qs, u"51"_qs, u"Novo 1 A"_qs},
+                        {u"7"_qs, u"52"_qs, u"Novo 2 A"_qs},
+                        {u"7"_qs, u"53"_qs, u"Novo 3 A"_qs},
+                        {u"9"_qs, u"54"_qs, u"Novo 1 B"_qs},
+                        {u"9"_qs, u"55"_qs, u"Novo 2 B"_qs},
+                        {u"9"_qs, u"56"_qs, u"Novo 3 B"_qs}}));
+    }
 }
 
 TEST_F(TwoWorkstations, ASecondListingIsRefusedWhileTheFirstIsBuilt)
