@@ -471,7 +471,8 @@ protected:
         Report b;
     };
 
-    // Runs the child test as workstations A and B at once; the names are those each enters, where it matters.
+    // Runs the child test as workstations A and B at once; the names are those each enters and the order how their
+    // saves meet, where it matters.
     Reports runBoth(const char* childTest, const QString& nameA = {}, const QString& nameB = {},
                     const QString& order = {})
     {
@@ -537,7 +538,7 @@ protected:
 
 std::unique_ptr<test::InstalledProgram> TwoWorkstations::installed_;
 
-// No item code is stored twice, and the codes are the ones the catalogue held plus the new ones.
+// No item code is stored twice.
 void expectDistinctItemCodes()
 {
     EXPECT_EQ(centralRows(u"select count(*) - count(distinct CODIGOCF) from COMPFORM"_qs),
