@@ -205,6 +205,7 @@ bool FormulaSave::allocateItemCodes()
 
     data::ClientDataSet& items = DM.CompForm;
     const QString formulaCode = DM.Formulas.FieldByName(field("CODIGOFORM")).AsString();
+    newItemCodes_.clear();
     // The look-ups share one read-only transaction: a transaction of its own for each item costs more than
     // the look-up.
     data::ReadTransaction reads(DM.SQLConnection1);
@@ -218,6 +219,7 @@ bool FormulaSave::allocateItemCodes()
             items.FieldByName(field("CODIGOCF")).SetAsInteger(state_.LastItemCode);
             items.FieldByName(field("CODIGOFORM")).SetAsString(formulaCode);
             items.Post();
+            newItemCodes_.insert(state_.LastItemCode);
             ++state_.LastItemCode;
         }
     }
@@ -239,6 +241,13 @@ bool FormulaSave::write()
     }
     try {
         data::StatementBuilder builder(DM);
+        // The codes this save took are free only as far as it read them: another workstation may have stored
+        // rows under them since, and those must make this write fail, not be overwritten.
+        builder.IsNewRow = [this, newFormula = s.NewFormulaPending](data::ClientDataSet& rows) {
+            if (&rows == &DM.Formulas)
+                return newFormula;
+            return newItemCodes_.contains(rows.FieldByName(field("CODIGOCF")).AsInteger());
+        };
         bool written = builder.WriteRowsToTable(DM.CompForm, QStringLiteral("COMPFORM"), DM.SQLConnection1);
         written = builder.WriteRowsToTable(DM.Formulas, QStringLiteral("Formulas"), DM.SQLConnection1) && written;
 

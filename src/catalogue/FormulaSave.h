@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -65,6 +66,8 @@ private:
     data::TDM& DM;
     ScreenStates& screenStates_;
     CatalogueState& state_;
+    // The item codes the last allocation gave: those rows are new whatever another workstation stored since.
+    QSet<qint64> newItemCodes_;
 };
 
 } // namespace korvante::catalogue

@@ -419,7 +419,8 @@ bool StatementBuilder::WriteRowsToTable(ClientDataSet& dataset, const QString& t
                 existence.SetSQL(QStringLiteral("Select ") + cut(keyList, 1) + QStringLiteral(" from ") + table +
                                  QStringLiteral(" where ") + keyCondition);
                 existence.Open();
-                const bool exists = !existence.IsEmpty() && !existence.Fields(0).AsString().isEmpty();
+                const bool exists = !existence.IsEmpty() && !existence.Fields(0).AsString().isEmpty() &&
+                                    !(IsNewRow && IsNewRow(dataset));
                 existence.Close();
                 keyCondition.clear();
 

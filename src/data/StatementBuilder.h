@@ -3,6 +3,7 @@
 #include "data/DataModules.h"
 
 #include <QString>
+#include <functional>
 
 namespace korvante::data {
 
@@ -22,6 +23,11 @@ public:
     // nothing is written and the result is false). Moves `dataset` to Eof, with the item reload of DM.Formulas
     // suspended. True when every row was written.
     bool WriteRowsToTable(ClientDataSet& dataset, const QString& table, SQLConnection& connection);
+
+    // True for a row whose key the caller has just given it: the row is inserted even where the existence check
+    // finds its key, so that a key another workstation took meanwhile fails the write instead of replacing
+    // that workstation's row. Unset: every row found is updated.
+    std::function<bool(ClientDataSet& dataset)> IsNewRow;
 
     // The segments of the table's primary key, upper-cased, in key order; empty (after the connection
     // message) when the database cannot be reached.
