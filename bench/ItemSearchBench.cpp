@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace korvante;
 
@@ -24,11 +25,22 @@ const QString Prefix = QStringLiteral("ac");
 // Two letters from the number: 676 prefixes, about 22 rows under each.
 const QString Letters = QStringLiteral("ascii_char(65 + mod(:i, 26)) || ascii_char(65 + mod(:i / 26, 26))");
 
+// Made on first use and removed by main() before the program ends, while the database engine still runs: left to
+// the static destructors, it outlived the engine and the process crashed on its way out.
+std::unique_ptr<test::InstalledProgram>& installedProgram()
+{
+    static std::unique_ptr<test::InstalledProgram> program;
+    return program;
+}
+
 test::InstalledProgram& installation()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static test::InstalledProgram installed;
+    if (!installedProgram()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        installedProgram() = std::make_unique<test::InstalledProgram>();
+    }
+    test::InstalledProgram& installed = *installedProgram();
     static bool filled = false;
     if (installed.isValid() && !filled) {
         installed.executeCentral(
@@ -151,3 +163,14 @@ BENCHMARK(BM_BareListAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListarTudo)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePrefix)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PesquisarPrefix)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    installedProgram().reset();
+    return 0;
+}
