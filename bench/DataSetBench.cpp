@@ -1,8 +1,8 @@
 // The whole catalogue held by the search list's client dataset, against the same rows fetched through the
 // driver alone: time, and the memory the rows take against the bytes of data they hold.
+#include "BenchInstallation.h"
 #include "platform/System.h"
 #include "session/Session.h"
-#include "support/InstalledProgram.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -17,8 +17,7 @@ constexpr int Formulas = 100000;
 
 test::InstalledProgram& installation()
 {
-    static test::InstalledProgram installed({QStringLiteral("--formulas"), QString::number(Formulas)});
-    return installed;
+    return bench::installation({QStringLiteral("--formulas"), QString::number(Formulas)});
 }
 
 // The list of every formula as the search shows it.
@@ -190,3 +189,8 @@ void BM_EveryUser(benchmark::State& state)
 BENCHMARK(BM_EveryUser)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -1,10 +1,10 @@
 // The item search ("Listar Tudo" and a two-letter prefix) on a register of 10,000 components with 5,000 synonyms,
 // from the click to the painted list, against the bare statement read on a connection of its own in the same run.
+#include "BenchInstallation.h"
 #include "app/Program.h"
 #include "data/Connections.h"
 #include "data/DataModules.h"
 #include "items/ItemSearch.h"
-#include "support/InstalledProgram.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -25,22 +25,9 @@ const QString Prefix = QStringLiteral("ac");
 // Two letters from the number: 676 prefixes, about 22 rows under each.
 const QString Letters = QStringLiteral("ascii_char(65 + mod(:i, 26)) || ascii_char(65 + mod(:i / 26, 26))");
 
-// Made on first use and removed by main() before the program ends, while the database engine still runs: left to
-// the static destructors, it outlived the engine and the process crashed on its way out.
-std::unique_ptr<test::InstalledProgram>& installedProgram()
-{
-    static std::unique_ptr<test::InstalledProgram> program;
-    return program;
-}
-
 test::InstalledProgram& installation()
 {
-    if (!installedProgram()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        installedProgram() = std::make_unique<test::InstalledProgram>();
-    }
-    test::InstalledProgram& installed = *installedProgram();
+    test::InstalledProgram& installed = bench::installation({});
     static bool filled = false;
     if (installed.isValid() && !filled) {
         installed.executeCentral(
@@ -166,11 +153,5 @@ BENCHMARK(BM_PesquisarPrefix)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    installedProgram().reset();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

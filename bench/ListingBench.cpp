@@ -1,11 +1,11 @@
 // "Relatório" on catalogues of 10,000 and 100,000 generated formulas of 5 items each, right after login, against
 // the same item queries and inserts run bare in one transaction in the same run; how often the window repainted
 // during the build, and what the listing view holds after one and two builds.
+#include "BenchInstallation.h"
 #include "app/Program.h"
 #include "controls/ListingView.h"
 #include "data/Connections.h"
 #include "platform/System.h"
-#include "support/InstalledProgram.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -20,24 +20,13 @@ using namespace korvante;
 
 namespace {
 
-// Made on first use for a catalogue size and removed before the next one, and by main() before the program ends,
-// while the database engine still runs.
-std::unique_ptr<test::InstalledProgram>& installed()
-{
-    static std::unique_ptr<test::InstalledProgram> program;
-    return program;
-}
-
 test::InstalledProgram& loggedIn(int formulas)
 {
     static int installedFor = 0;
     if (installedFor != formulas) {
-        installed().reset();
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        installed() = std::make_unique<test::InstalledProgram>(
-            QStringList{QStringLiteral("--formulas"), QString::number(formulas)});
-        test::InstalledProgram& p = *installed();
+        // One catalogue size at a time.
+        bench::installedProgram().reset();
+        test::InstalledProgram& p = bench::installation({QStringLiteral("--formulas"), QString::number(formulas)});
         if (!p.isValid() || !p.start())
             throw std::runtime_error("the program did not start");
         p.ui().EditNome->setText(QStringLiteral("DEMO"));
@@ -46,7 +35,7 @@ test::InstalledProgram& loggedIn(int formulas)
         p.processEvents();
         installedFor = formulas;
     }
-    return *installed();
+    return *bench::installedProgram();
 }
 
 // The paints of the listing view during a build: how many, and the longest time without one while the formulas
@@ -218,11 +207,5 @@ BENCHMARK(BM_Listing)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    installed().reset();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,11 +1,11 @@
 // "Salvar" of a new formula of 30 items on a catalogue of 100,000 formulas, against the statement builder writing
 // the same rows in the same run.
+#include "BenchInstallation.h"
 #include "app/Program.h"
 #include "catalogue/CatalogueWiring.h"
 #include "data/GroupedWrite.h"
 #include "data/StatementBuilder.h"
 #include "session/Session.h"
-#include "support/InstalledProgram.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -19,22 +19,9 @@ namespace {
 
 constexpr int Items = 30;
 
-// Made on first use and removed by main() before the program ends, while the database engine still runs.
-std::unique_ptr<test::InstalledProgram>& installed()
-{
-    static std::unique_ptr<test::InstalledProgram> program;
-    return program;
-}
-
 test::InstalledProgram& installation()
 {
-    if (!installed()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        installed() = std::make_unique<test::InstalledProgram>(
-            QStringList{QStringLiteral("--demo"), QStringLiteral("--formulas"), QStringLiteral("100000")});
-    }
-    return *installed();
+    return bench::installation({QStringLiteral("--demo"), QStringLiteral("--formulas"), QStringLiteral("100000")});
 }
 
 // The program logged in once for every run.
@@ -149,11 +136,5 @@ BENCHMARK(BM_WriteRowsToTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    installed().reset();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,6 @@
 // Start-up of the installed program and the memory of a working session.
+#include "BenchInstallation.h"
 #include "platform/System.h"
-#include "support/InstalledProgram.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -15,8 +15,7 @@ namespace {
 // One installation for every run: the program copied into it and both databases on the embedded engine.
 test::InstalledProgram& installation()
 {
-    static test::InstalledProgram installed({QStringLiteral("--demo")});
-    return installed;
+    return bench::installation({QStringLiteral("--demo")});
 }
 
 // From process start to the first activation having opened its panel (offscreen): the login panel without
@@ -71,3 +70,8 @@ void BM_SessionPeakMemory(benchmark::State& state)
 BENCHMARK(BM_SessionPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}
