@@ -149,22 +149,7 @@ public:
         } catch (const platform::ProgramExit&) {
             return false;
         }
-        catalogue::TFormFormulas& w = program_->window();
-        bool activated = false;
-        auto firstActivation = w.onFirstActivation;
-        w.onFirstActivation = [&activated, firstActivation] {
-            if (firstActivation)
-                firstActivation();
-            activated = true;
-        };
-        w.show();
-        w.activateWindow();
-        const QDeadlineTimer deadline(10000);
-        while (!activated && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        w.onFirstActivation = firstActivation;
-        processEvents();
-        return activated;
+        return test::showAndAwaitActivation(*program_, 10000);
     }
 
     bool startLoggedIn()

@@ -72,7 +72,12 @@ bool InstalledProgram::start(const QStringList& arguments)
         return false;
     }
 
-    catalogue::TFormFormulas& w = program_->window();
+    return showAndAwaitActivation(*program_, 5000);
+}
+
+bool showAndAwaitActivation(app::FormulaProgram& program, int timeoutMs)
+{
+    catalogue::TFormFormulas& w = program.window();
     bool activated = false;
     auto firstActivation = w.onFirstActivation;
     w.onFirstActivation = [&activated, firstActivation] {
@@ -82,11 +87,12 @@ bool InstalledProgram::start(const QStringList& arguments)
     };
     w.show();
     w.activateWindow();
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(timeoutMs);
     while (!activated && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     w.onFirstActivation = firstActivation;
-    processEvents();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     return activated;
 }
 

@@ -69,4 +69,8 @@ private:
     std::unique_ptr<app::FormulaProgram> program_;
 };
 
+// Shows the window of a program just made and lets events run until its first activation has run; false when it
+// did not within the time.
+bool showAndAwaitActivation(app::FormulaProgram& program, int timeoutMs);
+
 } // namespace korvante::test
