@@ -582,12 +582,12 @@ void BM_CopyIntoOrder(benchmark::State& state, CopyRun run)
         benchmark::DoNotOptimize(c.temporary->query(slotItems, transaction.get()));
         std::vector<driver::Value> values;
         for (size_t row = 0; row < items.rows.size(); ++row) {
-            c.temporary->prepare(insertStatement(QStringLiteral("COMPEDID"), items, row, values))
+            c.temporary->prepare(insertStatement(QStringLiteral("COMPEDID"), items, row, values), transaction.get())
                 ->execute(values, transaction.get());
             benchmark::DoNotOptimize(c.temporary->query(slotItems, transaction.get()));
         }
         c.temporary->execute(orders::DeleteItemsWithoutWorkstationStatement, transaction.get());
-        c.temporary->prepare(insertStatement(QStringLiteral("PEDIFORM"), formula, 0, values))
+        c.temporary->prepare(insertStatement(QStringLiteral("PEDIFORM"), formula, 0, values), transaction.get())
             ->execute(values, transaction.get());
         benchmark::DoNotOptimize(c.temporary->query(slotFormula, transaction.get()));
         transaction->commit();

@@ -64,7 +64,9 @@ public:
     virtual QueryResult query(const QString& sql, Transaction* transaction = nullptr) = 0;
     // The same, handing each row over as it is read.
     virtual void query(const QString& sql, Transaction* transaction, RowReceiver& receiver) = 0;
-    virtual std::unique_ptr<PreparedStatement> prepare(const QString& sql) = 0;
+    // Prepared inside the given transaction when there is one; otherwise in a read transaction of its own, which
+    // costs the engine a transaction start.
+    virtual std::unique_ptr<PreparedStatement> prepare(const QString& sql, Transaction* transaction = nullptr) = 0;
     // Asks the server something cheap, so a dead attachment is noticed; a server that does not answer within
     // the attachment's timeout fails it, and the attachment is given up.
     virtual void ping() = 0;

@@ -80,7 +80,7 @@ public:
         throwOnError(*connection_->library, [&] {
             Status status(*connection_->library);
             if (transaction) {
-                prepareAndCollect(status.get(), nativeTransaction(transaction, *connection_), text, receiver);
+                prepareAndCollect(status.get(), nativeTransaction(transaction, *connection_), text, receiver, true);
                 return;
             }
             // A plain read needs no write transaction; anything else (a procedure, a RETURNING) gets one.
@@ -98,22 +98,28 @@ public:
             });
             if (isSelect)
                 return;
-            inTransaction(status.get(), *connection_, nullptr, true,
-                          [&](ITransaction* native) { prepareAndCollect(status.get(), native, text, receiver); });
+            inTransaction(status.get(), *connection_, nullptr, true, [&](ITransaction* native) {
+                prepareAndCollect(status.get(), native, text, receiver, false);
+            });
         });
     }
 
-    std::unique_ptr<PreparedStatement> prepare(const QString& sql) override
+    std::unique_ptr<PreparedStatement> prepare(const QString& sql, Transaction* transaction) override
     {
         const QByteArray text = statementBytes(sql);
         connection_->ensureAttached();
         return throwOnError(*connection_->library, [&] {
             Status status(*connection_->library);
+            if (transaction) {
+                Ref<IStatement> statement(
+                    connection_->prepare(status.get(), nativeTransaction(transaction, *connection_), text, true));
+                const bool reusable = reusableStatement(status.get(), statement.get());
+                return std::unique_ptr<PreparedStatement>(std::make_unique<FbPreparedStatement>(
+                    connection_, statement.take(), reusable ? text : QByteArray()));
+            }
             IStatement* statement =
                 inTransaction(status.get(), *connection_, nullptr, false, [&](ITransaction* native) {
-                    return connection_->attachment->prepare(status.get(), native, unsigned(text.size()),
-                                                            text.constData(), connection_->dialect,
-                                                            IStatement::PREPARE_PREFETCH_METADATA);
+                    return connection_->prepare(status.get(), native, text, false);
                 });
             return std::unique_ptr<PreparedStatement>(std::make_unique<FbPreparedStatement>(connection_, statement));
         });
@@ -196,13 +202,16 @@ private:
             throw DatabaseError(wait->error);
     }
 
+    // Inside a caller's transaction (reusable) the statement is kept for the same text run again before it ends.
     void prepareAndCollect(ThrowStatusWrapper* status, ITransaction* transaction, const QByteArray& text,
-                           RowReceiver& receiver)
+                           RowReceiver& receiver, bool reusable)
     {
-        Ref<IStatement> statement(connection_->attachment->prepare(status, transaction, unsigned(text.size()),
-                                                                   text.constData(), connection_->dialect,
-                                                                   IStatement::PREPARE_PREFETCH_METADATA));
+        Ref<IStatement> statement(connection_->prepare(status, transaction, text, reusable));
         collect(status, connection_->attachment, statement.get(), transaction, nullptr, nullptr, receiver);
+        if (reusable && reusableStatement(status, statement.get())) {
+            connection_->keepIdle(text, statement.take());
+            return;
+        }
         statement->free(status);
         statement.take();
     }

@@ -221,7 +221,7 @@ std::unique_ptr<PreparedStatement> SQLConnection::prepare(const QString& sql)
 {
     Attachment& target = statementAttachment();
     trace(sql);
-    return std::make_unique<JoiningStatement>(target.prepare(sql), state_, name_);
+    return std::make_unique<JoiningStatement>(target.prepare(sql, currentTransaction()), state_, name_);
 }
 
 void SQLConnection::ExecuteWithin(quint64 transactionNumber, const QString& sql)

@@ -54,8 +54,89 @@ void Connection::ensureAttached() const
         throw DatabaseError(QStringLiteral("A conexão com o banco de dados foi encerrada."));
 }
 
+namespace {
+constexpr size_t MostIdleStatements = 16;
+
+void freeStatement(const ClientLibrary& library, IStatement* statement)
+{
+    Status status(library);
+    try {
+        statement->free(status.get());
+    } catch (const FbException&) {
+        statement->release();
+    }
+}
+} // namespace
+
+IStatement* Connection::takeIdle(const QByteArray& text)
+{
+    const auto found = std::find_if(idleStatements.begin(), idleStatements.end(),
+                                    [&](const IdleStatement& idle) { return idle.text == text; });
+    if (found == idleStatements.end())
+        return nullptr;
+    IStatement* statement = found->statement;
+    idleStatements.erase(found);
+    return statement;
+}
+
+void Connection::keepIdle(const QByteArray& text, IStatement* statement)
+{
+    if (abandoned)
+        return; // freeing it would talk to a server that no longer answers
+    if (!attachment || openTransactions.empty() || text.isEmpty()) {
+        if (attachment)
+            freeStatement(*library, statement);
+        else
+            statement->release();
+        return;
+    }
+    idleStatements.push_back({text, statement});
+    if (idleStatements.size() > MostIdleStatements) {
+        freeStatement(*library, idleStatements.front().statement);
+        idleStatements.erase(idleStatements.begin());
+    }
+}
+
+void Connection::freeIdle()
+{
+    for (const IdleStatement& idle : std::exchange(idleStatements, {})) {
+        if (abandoned)
+            continue;
+        if (attachment)
+            freeStatement(*library, idle.statement);
+        else
+            idle.statement->release();
+    }
+}
+
+IStatement* Connection::prepare(ThrowStatusWrapper* status, ITransaction* transaction, const QByteArray& text,
+                                bool reusable)
+{
+    if (reusable) {
+        if (IStatement* idle = takeIdle(text))
+            return idle;
+    }
+    return attachment->prepare(status, transaction, unsigned(text.size()), text.constData(), dialect,
+                               IStatement::PREPARE_PREFETCH_METADATA);
+}
+
+bool reusableStatement(ThrowStatusWrapper* status, IStatement* statement)
+{
+    // Only reads and row changes: a statement that changes the metadata is not run twice.
+    switch (statement->getType(status)) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Connection::detach()
 {
+    freeIdle();
     if (!attachment)
         return;
     for (ITransaction** transaction : std::vector(openTransactions)) {
@@ -84,6 +165,7 @@ void Connection::detach()
 
 void Connection::abandon()
 {
+    idleStatements.clear();
     for (ITransaction** transaction : openTransactions)
         *transaction = nullptr;
     openTransactions.clear();
@@ -138,6 +220,7 @@ void FbTransaction::forget()
 {
     auto& open = connection_->openTransactions;
     open.erase(std::remove(open.begin(), open.end(), &transaction_), open.end());
+    connection_->freeIdle();
 }
 
 ITransaction* nativeTransaction(Transaction* transaction, const Connection& connection)
@@ -174,8 +257,8 @@ void collect(ThrowStatusWrapper* status, IAttachment* attachment, IStatement* st
     }
 }
 
-FbPreparedStatement::FbPreparedStatement(std::shared_ptr<Connection> connection, IStatement* statement)
-    : connection_(std::move(connection)), statement_(statement)
+FbPreparedStatement::FbPreparedStatement(std::shared_ptr<Connection> connection, IStatement* statement, QByteArray text)
+    : connection_(std::move(connection)), statement_(statement), text_(std::move(text))
 {
 }
 
@@ -184,6 +267,10 @@ FbPreparedStatement::~FbPreparedStatement()
     input_.reset();
     if (connection_->abandoned)
         return; // releasing it would talk to the server that no longer answers
+    if (!text_.isEmpty()) {
+        connection_->keepIdle(text_, statement_);
+        return;
+    }
     if (connection_->attachment) {
         Status status(*connection_->library);
         try {

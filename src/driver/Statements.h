@@ -35,6 +35,16 @@ struct Connection
     bool abandoned = false;
     std::optional<LocalFile> localFile;
     std::vector<Firebird::ITransaction**> openTransactions; // rolled back before a detach, which refuses them
+    // Statements prepared inside a caller's transaction, kept for the same text sent again before it ends (the
+    // order datasets insert each row and read their rows again, the listing inserts line after line): a new
+    // prepare costs the engine more than the run. Freed when any caller's transaction ends and before a detach,
+    // so none holds the tables it names for longer.
+    struct IdleStatement
+    {
+        QByteArray text;
+        Firebird::IStatement* statement;
+    };
+    std::vector<IdleStatement> idleStatements;
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -46,11 +56,22 @@ struct Connection
     Firebird::ITransaction* start(Firebird::ThrowStatusWrapper* status, bool write,
                                   const QByteArray& reservedTable = {}) const;
     void ensureAttached() const;
+    // An idle statement of that text, taken out of the pool, or null.
+    Firebird::IStatement* takeIdle(const QByteArray& text);
+    // Keeps a statement that ran and may run again while a caller's transaction is open; frees it otherwise.
+    void keepIdle(const QByteArray& text, Firebird::IStatement* statement);
+    void freeIdle();
+    // Prepares inside the given transaction, reusing an idle statement of the same text there is one.
+    Firebird::IStatement* prepare(Firebird::ThrowStatusWrapper* status, Firebird::ITransaction* transaction,
+                                  const QByteArray& text, bool reusable);
     void detach();
     // Forgets an attachment a call still blocks on, and its transactions, without touching them: any call
     // would block as well.
     void abandon();
 };
+
+// Whether a statement may be kept to run again: reads and row changes.
+bool reusableStatement(Firebird::ThrowStatusWrapper* status, Firebird::IStatement* statement);
 
 class FbTransaction : public Transaction
 {
@@ -128,7 +149,8 @@ auto inTransaction(Firebird::ThrowStatusWrapper* status, const Connection& conne
 class FbPreparedStatement : public PreparedStatement
 {
 public:
-    FbPreparedStatement(std::shared_ptr<Connection> connection, Firebird::IStatement* statement);
+    // A statement with its text is given back to the connection's idle ones when done with, if still wanted.
+    FbPreparedStatement(std::shared_ptr<Connection> connection, Firebird::IStatement* statement, QByteArray text = {});
     ~FbPreparedStatement() override;
 
     void execute(const std::vector<Value>& parameters, Transaction* transaction) override;
@@ -139,6 +161,7 @@ private:
 
     std::shared_ptr<Connection> connection_;
     Firebird::IStatement* statement_;
+    QByteArray text_;
     Ref<Firebird::IMessageMetadata> declared_;
     std::unique_ptr<Input> input_;
 };

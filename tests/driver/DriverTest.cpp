@@ -218,6 +218,36 @@ TEST_F(DriverTest, CommitKeepsAndRollbackDropsTheTransactionsWork)
     EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO T VALUES (4)"), dropped.get()), DatabaseError);
 }
 
+// Inside a transaction a statement sent again with the same text runs again without a new prepare, also while
+// its first copy is still in use; once the transaction ends none is kept, so another attachment may drop the
+// table (the engine makes the drop wait while a prepared statement names the table).
+TEST_F(DriverTest, StatementsRunAgainInATransactionGiveTheirRowsAndHoldNothingAfterIt)
+{
+    auto other = attach(scratch.parameters());
+    other->execute(QStringLiteral("CREATE TABLE T (ID INTEGER, S VARCHAR(10))"));
+
+    const QString insert = QStringLiteral("INSERT INTO T (ID, S) VALUES (?, ?)");
+    const QString read = QStringLiteral("SELECT ID, S FROM T ORDER BY ID");
+    auto writing = db->startTransaction();
+    for (int id = 1; id <= 3; ++id) {
+        db->prepare(insert, writing.get())
+            ->execute({Value::integer(id), Value::text(QString::number(id))}, writing.get());
+        EXPECT_EQ(db->query(read, writing.get()).rows.size(), size_t(id));
+    }
+    auto held = db->prepare(insert, writing.get());
+    db->prepare(insert, writing.get())
+        ->execute({Value::integer(4), Value::text(QStringLiteral("quatro"))}, writing.get());
+    held->execute({Value::integer(5), Value::text(QStringLiteral("cinco"))}, writing.get());
+    held.reset();
+    const QueryResult rows = db->query(read, writing.get());
+    ASSERT_EQ(rows.rows.size(), 5u);
+    EXPECT_EQ(rows.rows[3][1].asText(), QStringLiteral("quatro"));
+    EXPECT_EQ(rows.rows[4][1].asText(), QStringLiteral("cinco"));
+    writing->commit();
+
+    EXPECT_NO_THROW(other->execute(QStringLiteral("DROP TABLE T")));
+}
+
 // A reader on another attachment sees only committed rows and never waits on the writer's locks: with
 // waiting switched off, a conflict would raise at once.
 TEST_F(DriverTest, UncommittedRowsAreInvisibleToOtherAttachmentsWithoutWaiting)
