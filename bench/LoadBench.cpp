@@ -25,13 +25,15 @@ struct Options
     int baselineSeconds = -1; // the same as seconds
     int formulas = 100000;
     int paceMs = 2000;
+    QString host = QStringLiteral("127.0.0.1");
 };
 
 void usage()
 {
     std::fprintf(stderr, "usage: korvante_bench_load [--processes N] [--seconds S] [--baseline-seconds S] "
-                         "[--formulas N] [--pace-ms MS]\n"
-                         "Needs the Firebird server of scripts/firebird-server on 127.0.0.1.\n");
+                         "[--formulas N] [--pace-ms MS] [--host ADDRESS]\n"
+                         "Needs a Firebird server: scripts/firebird-server on 127.0.0.1, or on another address one of\n"
+                         "scripts/firebird-instance, whose databases no other test replaces meanwhile.\n");
 }
 
 bool parse(int argc, char** argv, Options& o)
@@ -41,6 +43,10 @@ bool parse(int argc, char** argv, Options& o)
         if (i + 1 >= argc) {
             usage();
             return false;
+        }
+        if (option == "--host") {
+            o.host = QString::fromLocal8Bit(argv[++i]);
+            continue;
         }
         const int value = std::atoi(argv[++i]);
         if (option == "--processes" && value >= 1 && value <= 80)
@@ -106,6 +112,8 @@ double rate(const Result& r, const QString& action)
 
 } // namespace
 
+int run(const Options& o);
+
 int main(int argc, char** argv)
 {
     if (test::load::isChild())
@@ -116,16 +124,26 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     test::application();
+    try {
+        return run(o);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the load run stopped: %s\n", error.what());
+        return 1;
+    }
+}
 
-    std::printf("Installing %d formulas on the server...\n", o.formulas);
+int run(const Options& o)
+{
+    std::printf("Installing %d formulas on the server of %s...\n", o.formulas, qPrintable(o.host));
     std::fflush(stdout);
     int status = 0;
     {
         test::InstalledProgram installed({QStringLiteral("--server"), QStringLiteral("--force"),
                                           QStringLiteral("--formulas"), QString::number(o.formulas)},
-                                         QStringLiteral("\\\\127.0.0.1\\k\\"));
+                                         QStringLiteral("\\\\%1\\k\\").arg(o.host));
         if (!installed.isValid()) {
-            std::fprintf(stderr, "the installation failed (is scripts/firebird-server started?)\n");
+            std::fprintf(stderr, "the installation failed (does a Firebird server answer on %s?)\n",
+                         qPrintable(o.host));
             return 1;
         }
         test::load::LoadRun load(installed);
