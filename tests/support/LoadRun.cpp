@@ -335,7 +335,7 @@ private:
         QWidget& window = program_->window();
         window.activateWindow();
         QApplication::setActiveWindow(&window);
-        if (!QTest::qWaitForWindowActive(&window, 2000))
+        if (!QTest::qWaitForWindowActive(&window, 10000))
             line({QStringLiteral("E"), QStringLiteral("activation"), QStringLiteral("the window is not active")});
         processEvents();
     }
