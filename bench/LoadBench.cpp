@@ -110,6 +110,14 @@ double rate(const Result& r, const QString& action)
     return it == r.times.end() ? 0 : double(it->second.size()) / r.seconds;
 }
 
+double actionsPerSecond(const Result& r)
+{
+    double n = 0;
+    for (const auto& [action, values] : r.times)
+        n += double(values.size());
+    return r.seconds > 0 ? n / r.seconds : 0;
+}
+
 } // namespace
 
 int run(const Options& o);
@@ -181,22 +189,9 @@ int run(const Options& o)
                         one.size(), p50one, p95one, all.size(), p50all, p95all, p50one > 0 ? p50all / p50one : 0,
                         p95one > 0 ? p95all / p95one : 0);
         }
-        std::printf(
-            "\nActions per second: 1 workstation %.2f, %d workstations %.2f (saves %.2f)\n",
-            [&] {
-                double n = 0;
-                for (const auto& [a, v] : baseline.times)
-                    n += double(v.size());
-                return n / baseline.seconds;
-            }(),
-            o.processes,
-            [&] {
-                double n = 0;
-                for (const auto& [a, v] : many.times)
-                    n += double(v.size());
-                return n / many.seconds;
-            }(),
-            rate(many, QStringLiteral("save")));
+        std::printf("\nActions per second: 1 workstation %.2f, %d workstations %.2f (saves %.2f)\n",
+                    actionsPerSecond(baseline), o.processes, actionsPerSecond(many),
+                    rate(many, QStringLiteral("save")));
         std::printf("Machine: 1 workstation: highest 1-minute load %.2f, 5-minute load at the end %.2f, lowest "
                     "available memory %ld MB; %d workstations: highest 1-minute load %.2f, 5-minute load at the end "
                     "%.2f, lowest available memory %ld MB\n\n",
