@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -71,6 +72,8 @@ void searchFromScreen(benchmark::State& state, const QString& text)
     test::InstalledProgram& p = searchOpen();
     controls::FormFormulasControls& ui = p.ui();
     int rows = 0;
+    qint64 handler = 0;
+    qint64 paint = 0;
     for (auto _ : state) {
         p.dialogs().clear();
         QElapsedTimer clock;
@@ -81,8 +84,12 @@ void searchFromScreen(benchmark::State& state, const QString& text)
             ui.EditPesqItem->setText(text);
             p.program().handlers().click(ui.btnPesquisaItem);
         }
+        const qint64 handled = clock.nsecsElapsed();
         ui.DBGridPesqItem->repaint();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        const qint64 painted = clock.nsecsElapsed();
+        handler += handled;
+        paint += painted - handled;
+        state.SetIterationTime(double(painted) / 1e9);
         rows = p.dm().CDS_SQLQuery1.Active() ? p.dm().CDS_SQLQuery1.RecordCount() : 0;
         if (!p.dialogs().messages().isEmpty() || rows == 0) {
             state.SkipWithError(p.dialogs().messages().join(u'|').toStdString().c_str());
@@ -90,6 +97,9 @@ void searchFromScreen(benchmark::State& state, const QString& text)
         }
     }
     state.counters["rows"] = rows;
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["handler_ms"] = double(handler) / 1e6 / n;
+    state.counters["paint_ms"] = double(paint) / 1e6 / n;
 }
 
 // The same statement, every row read, on a connection already attached.

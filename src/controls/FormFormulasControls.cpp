@@ -1,5 +1,6 @@
 #include "controls/FormFormulasControls.h"
 
+#include "controls/GridTextDelegate.h"
 #include "controls/ListingView.h"
 #include "platform/Colours.h"
 
@@ -154,9 +155,22 @@ QPlainTextEdit* memo(QWidget* parent, const char* name, int left, int top, int w
     return m;
 }
 
+// The grids' row indicator is a fixed narrow column: Qt's own header would measure up to two hundred rows' numbers
+// to size itself at every new list, a cost each search paid.
+class RowIndicator : public QHeaderView
+{
+public:
+    explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int) const override { return {width(), defaultSectionSize()}; }
+};
+
 QTableView* grid(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     auto* g = place(new QTableView(parent), name, left, top, width, height);
+    g->setVerticalHeader(new RowIndicator(g));
+    g->setItemDelegate(new GridTextDelegate(g));
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -16,15 +18,35 @@ void RadioGlyphDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int side = qMin(inner.width(), inner.height());
     if (side <= 0)
         return;
-    QStyleOptionButton glyph;
-    glyph.rect = QRect(0, 0, side, side);
-    glyph.rect.moveCenter(inner.center());
-    glyph.state = QStyle::State_Enabled;
-    glyph.state |= index.data().toString() == QLatin1String("1") ? QStyle::State_On : QStyle::State_Off;
-    glyph.palette = option.palette;
+    const bool on = index.data().toString() == QLatin1String("1");
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &glyph, painter, widget);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    // The style draws the glyph as antialiased curves and gradients, the most of a list's painting when done for
+    // every row: it is drawn once for each size, state and palette and then copied.
+    const QString key = QStringLiteral("korvante-radio-%1-%2-%3-%4-%5")
+                            .arg(side)
+                            .arg(int(on))
+                            .arg(option.palette.cacheKey())
+                            .arg(ratio)
+                            .arg(quintptr(style));
+    QPixmap glyph;
+    if (!QPixmapCache::find(key, &glyph)) {
+        glyph = QPixmap(QSize(side, side) * ratio);
+        glyph.setDevicePixelRatio(ratio);
+        glyph.fill(Qt::transparent);
+        QStyleOptionButton button;
+        button.rect = QRect(0, 0, side, side);
+        button.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
+        button.palette = option.palette;
+        QPainter glyphPainter(&glyph);
+        style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &button, &glyphPainter, widget);
+        glyphPainter.end();
+        QPixmapCache::insert(key, glyph);
+    }
+    QRect place(0, 0, side, side);
+    place.moveCenter(inner.center());
+    painter->drawPixmap(place.topLeft(), glyph);
 }
 
 } // namespace korvante::controls

@@ -79,17 +79,19 @@ QString join(const QString& folder, const QString& name)
     return folder + u'/' + name;
 }
 
-// The entry of the folder whose name equals the given one ignoring case, or an empty text.
+// The entry of the folder whose name equals the given one ignoring case, or an empty text; of several, the first
+// in name order. Every connection test maps its database's path, so the folder is not sorted for it.
 QString caseInsensitiveEntry(const QString& folder, const QString& name)
 {
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    QString found;
     for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found))
+            found = entry;
     }
-    return {};
+    return found;
 }
 
 bool entryExists(const QString& path)

@@ -66,7 +66,18 @@ Field* DataSetModel::fieldAt(int column) const
     ClientDataSet* ds = dataSet();
     if (!ds || column < 0 || column >= int(shown_.size()))
         return nullptr;
-    return ds->FindField(shown_[size_t(column)].fieldName);
+    const QString& name = shown_[size_t(column)].fieldName;
+    if (fieldPositions_.size() != shown_.size())
+        fieldPositions_.assign(shown_.size(), -1);
+    int& position = fieldPositions_[size_t(column)];
+    if (position >= 0 && position < ds->FieldCount()) {
+        Field& field = ds->Fields(position);
+        if (field.FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return &field;
+    }
+    Field* field = ds->FindField(name);
+    position = field ? field->Index() : -1;
+    return field;
 }
 
 int DataSetModel::currentRow() const
@@ -90,6 +101,8 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
     const Field* field = fieldAt(index.column());
     ClientDataSet* ds = dataSet();
     if (!field || !ds || !index.isValid())

@@ -73,6 +73,9 @@ private:
     int subscription_ = 0;
     std::vector<Column> columns_;
     std::vector<Column> shown_; // what the model shows now
+    // Where each shown column's field last stood among the dataset's fields (-1: not found yet). A view asks for
+    // every cell many times a paint; the position is checked instead of the name looked up each time.
+    mutable std::vector<int> fieldPositions_;
     QPointer<QTableView> view_;
     bool appendBelowLast_ = false;
     bool syncing_ = false;

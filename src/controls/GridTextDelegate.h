@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace korvante::controls {
+
+// Draws a grid cell as the suite's grids do: the cell's ground, highlighted on the selected row, and its text in
+// one line, aligned as the model says and cut with an ellipsis where the column is too narrow. The style's own
+// item drawing lays every cell's text out anew with icons, checks and focus frames the grids never show, which
+// made painting a search's result cost more than running its statement.
+class GridTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+} // namespace korvante::controls
