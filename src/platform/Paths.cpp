@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <iterator>
@@ -11,6 +12,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <dirent.h>
 #endif
 
 namespace korvante::platform {
@@ -80,17 +83,23 @@ QString join(const QString& folder, const QString& name)
 }
 
 // The entry of the folder whose name equals the given one ignoring case, or an empty text; of several, the first
-// in name order. Every connection test maps its database's path, so the folder is not sorted for it.
+// in name order. Every connection test maps the path of a file that is usually missing (CaminhoGDS.txt), so the
+// folder is read by name alone, without looking at each entry or sorting them.
 QString caseInsensitiveEntry(const QString& folder, const QString& name)
 {
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = opendir(path.constData());
+    if (!dir)
+        return {};
     QString found;
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found))
-            found = entry;
+    while (const dirent* entry = readdir(dir)) {
+        const QString entryName = QFile::decodeName(entry->d_name);
+        if (entryName == u'.' || entryName == QStringLiteral(".."))
+            continue;
+        if (entryName.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entryName < found))
+            found = entryName;
     }
+    closedir(dir);
     return found;
 }
 

@@ -102,6 +102,8 @@ TEST_F(PathsTest, FindsExistingNamesIgnoringCase)
         // The exact spelling wins over another that differs only in case.
         {"C:\\dup\\NAME", "{c}/dup/NAME"},
         {"C:\\dup\\Name", "{c}/dup/Name"},
+        // Neither: the first in name order, whatever order the folder lists them in.
+        {"C:\\dup\\name", "{c}/dup/NAME"},
         {"\\\\HOST1\\share\\", "{net}/Host1/Share/"},
     };
     for (const Case& c : cases)

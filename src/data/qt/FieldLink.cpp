@@ -105,7 +105,9 @@ void FieldLink::setText(const QString& text)
     switch (kind_) {
     case Kind::LineEdit: {
         auto* edit = static_cast<QLineEdit*>(control_.data());
-        edit->setText(text);
+        // The same text is not set again: setting lays it out anew, for every field at every move of the list.
+        if (edit->text() != text)
+            edit->setText(text);
         edit->setCursorPosition(0);
         break;
     }
@@ -135,7 +137,10 @@ void FieldLink::refresh()
         const bool bounded =
             current && (current->DataType() == FieldType::String || current->DataType() == FieldType::FixedChar) &&
             current->Size() > 0;
-        static_cast<QLineEdit*>(control_.data())->setMaxLength(bounded ? current->Size() : 32767);
+        // Set only when it changes: setting it lays the edit's text out again.
+        auto* edit = static_cast<QLineEdit*>(control_.data());
+        if (const int limit = bounded ? current->Size() : 32767; edit->maxLength() != limit)
+            edit->setMaxLength(limit);
     }
     setText(current ? current->AsString() : QString());
     modified_ = false;
