@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -160,15 +161,46 @@ QPlainTextEdit* memo(QWidget* parent, const char* name, int left, int top, int w
 class RowIndicator : public QHeaderView
 {
 public:
-    explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    // Clicking a row's indicator moves to that row, and the current row's is marked, as in the view's own header.
+    explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
 
 protected:
     QSize sectionSizeFromContents(int) const override { return {width(), defaultSectionSize()}; }
 };
 
+// The grids' titles are one line each: their row's height follows from the font and the style alone, measured once
+// rather than from every title at every new list (each move of the formula list reloads the item grid).
+class GridTitles : public QHeaderView
+{
+public:
+    explicit GridTitles(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { setSectionsClickable(true); }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (titleHeight_ < 0)
+            titleHeight_ = QHeaderView::sectionSizeFromContents(logicalIndex).height();
+        return {sectionSize(logicalIndex), titleHeight_};
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            titleHeight_ = -1;
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable int titleHeight_ = -1;
+};
+
 QTableView* grid(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     auto* g = place(new QTableView(parent), name, left, top, width, height);
+    g->setHorizontalHeader(new GridTitles(g));
     g->setVerticalHeader(new RowIndicator(g));
     g->setItemDelegate(new GridTextDelegate(g));
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <sys/stat.h>
 #endif
 
 namespace korvante::platform {
@@ -103,10 +104,11 @@ QString caseInsensitiveEntry(const QString& folder, const QString& name)
     return found;
 }
 
+// A link counts even when what it points to is missing. One look at the entry: every connection test maps a path.
 bool entryExists(const QString& path)
 {
-    const QFileInfo info(path.isEmpty() ? QStringLiteral(".") : path);
-    return info.exists() || info.isSymLink();
+    struct stat status;
+    return lstat(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(), &status) == 0;
 }
 
 // Appends the components to the base, each under its existing spelling when only the case differs.
