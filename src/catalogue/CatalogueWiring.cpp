@@ -4,7 +4,7 @@
 
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
-#include "controls/RadioGlyphDelegate.h"
+#include "controls/GridDelegates.h"
 
 #include <QAction>
 #include <QComboBox>

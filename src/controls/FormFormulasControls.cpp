@@ -1,6 +1,6 @@
 #include "controls/FormFormulasControls.h"
 
-#include "controls/GridTextDelegate.h"
+#include "controls/GridDelegates.h"
 #include "controls/ListingView.h"
 #include "platform/Colours.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/FormFormulasControls.h"
 #include "controls/Handlers.h"
-#include "controls/RadioGlyphDelegate.h"
+#include "controls/GridDelegates.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "session/Session.h"
+#include "support/StoredRows.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -145,35 +146,10 @@ Formula formulaFrom(const QStringList& fields, qsizetype at)
     return f;
 }
 
-// The rows a query gives on the central ("Dados") or temporary ("Interfac") database, each value as text.
+// The rows a query gives, numbers to their last digit: sums over the whole catalogue are compared.
 std::vector<QStringList> rows(const QString& databaseFolder, const QString& sql)
 {
-    data::SQLConnection connection(QStringLiteral("Load"));
-    data::SetupConnection(connection, databaseFolder);
-    const driver::QueryResult result = connection.query(sql);
-    connection.release();
-    std::vector<QStringList> out;
-    for (const auto& row : result.rows) {
-        QStringList texts;
-        for (const auto& value : row) {
-            switch (value.kind()) {
-            case driver::Value::Kind::Null:
-                texts << QStringLiteral("null");
-                break;
-            case driver::Value::Kind::Integer:
-            case driver::Value::Kind::Double:
-                texts << QString::number(value.asDouble(), 'g', 15);
-                break;
-            case driver::Value::Kind::Bytes:
-                texts << QString::fromLatin1(value.asBytes());
-                break;
-            default:
-                texts << value.asText();
-            }
-        }
-        out.push_back(texts);
-    }
-    return out;
+    return storedRows(databaseFolder, sql, 15);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

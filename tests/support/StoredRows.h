@@ -9,12 +9,12 @@
 
 namespace korvante::test {
 
-// The rows a query gives on the central database, read on a connection of the test's own, each value as text
-// ("null" for a null).
-inline std::vector<QStringList> centralRows(const QString& sql)
+// The rows a query gives on the central ("Dados") or temporary ("Interfac") database, read on a connection of the
+// caller's own, each value as text ("null" for a null, numbers to the significant digits asked).
+inline std::vector<QStringList> storedRows(const QString& databaseFolder, const QString& sql, int digits = 6)
 {
     data::SQLConnection connection(QStringLiteral("Check"));
-    data::SetupConnection(connection, QStringLiteral("Dados"));
+    data::SetupConnection(connection, databaseFolder);
     const driver::QueryResult result = connection.query(sql);
     connection.release();
     std::vector<QStringList> out;
@@ -27,7 +27,7 @@ inline std::vector<QStringList> centralRows(const QString& sql)
                 break;
             case driver::Value::Kind::Integer:
             case driver::Value::Kind::Double:
-                texts << QString::number(value.asDouble());
+                texts << QString::number(value.asDouble(), 'g', digits);
                 break;
             case driver::Value::Kind::Bytes:
                 texts << QString::fromLatin1(value.asBytes());
@@ -39,6 +39,12 @@ inline std::vector<QStringList> centralRows(const QString& sql)
         out.push_back(texts);
     }
     return out;
+}
+
+// The same on the central database.
+inline std::vector<QStringList> centralRows(const QString& sql)
+{
+    return storedRows(QStringLiteral("Dados"), sql);
 }
 
 // Every stored formula, item and central order formula, for comparing the database before and after.
