@@ -3,8 +3,8 @@
 #include "catalogue/SearchKeyboard.h"
 
 #include "controls/FormFormulasControls.h"
-#include "controls/Handlers.h"
 #include "controls/GridDelegates.h"
+#include "controls/Handlers.h"
 
 #include <QAction>
 #include <QComboBox>

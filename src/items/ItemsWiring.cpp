@@ -1,8 +1,8 @@
 #include "items/ItemsWiring.h"
 
 #include "controls/FormFormulasControls.h"
-#include "controls/Handlers.h"
 #include "controls/GridDelegates.h"
+#include "controls/Handlers.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
