@@ -3,6 +3,8 @@
 // The installation a benchmark works on, and the main that removes it before the program ends.
 #include "support/InstalledProgram.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -27,6 +29,15 @@ inline test::InstalledProgram& installation(const QStringList& setupOptions)
         installedProgram() = std::make_unique<test::InstalledProgram>(setupOptions);
     }
     return *installedProgram();
+}
+
+// Logs in as the demo installation's user, as a pharmacist does at the panel.
+inline void logIn(test::InstalledProgram& p)
+{
+    p.ui().EditNome->setText(QStringLiteral("DEMO"));
+    p.ui().EditSenhaU->setText(QStringLiteral("1234"));
+    p.ui().BotOkSenha->click();
+    p.processEvents();
 }
 
 inline int runBenchmarks(int argc, char** argv)

@@ -56,10 +56,7 @@ test::InstalledProgram& searchOpen()
     if (!started) {
         if (!p.isValid() || !p.start())
             throw std::runtime_error("the program did not start");
-        p.ui().EditNome->setText(QStringLiteral("DEMO"));
-        p.ui().EditSenhaU->setText(QStringLiteral("1234"));
-        p.ui().BotOkSenha->click();
-        p.processEvents();
+        bench::logIn(p);
         p.program().handlers().click(p.ui().btnNovo);
         p.program().handlers().click(p.ui().btnNovoItem);
         started = true;

@@ -29,10 +29,7 @@ test::InstalledProgram& loggedIn(int formulas)
         test::InstalledProgram& p = bench::installation({QStringLiteral("--formulas"), QString::number(formulas)});
         if (!p.isValid() || !p.start())
             throw std::runtime_error("the program did not start");
-        p.ui().EditNome->setText(QStringLiteral("DEMO"));
-        p.ui().EditSenhaU->setText(QStringLiteral("1234"));
-        p.ui().BotOkSenha->click();
-        p.processEvents();
+        bench::logIn(p);
         installedFor = formulas;
     }
     return *bench::installedProgram();

@@ -32,10 +32,7 @@ test::InstalledProgram& loggedIn()
     if (!started) {
         if (!p.isValid() || !p.start())
             throw std::runtime_error("the program did not start");
-        p.ui().EditNome->setText(QStringLiteral("DEMO"));
-        p.ui().EditSenhaU->setText(QStringLiteral("1234"));
-        p.ui().BotOkSenha->click();
-        p.processEvents();
+        bench::logIn(p);
         started = true;
     }
     return p;

@@ -56,10 +56,7 @@ void BM_SessionPeakMemory(benchmark::State& state)
             state.SkipWithError("the window did not open");
             break;
         }
-        p.ui().EditNome->setText(QStringLiteral("DEMO"));
-        p.ui().EditSenhaU->setText(QStringLiteral("1234"));
-        p.ui().BotOkSenha->click();
-        p.processEvents();
+        bench::logIn(p);
         data::TDM& dm = p.dm();
         dm.SQLDS_Formulas.SetCommandText(dm.SQLDS_Formulas.CommandText() + QStringLiteral(" where CODIGOFORM = 1"));
         dm.Formulas.Open();
