@@ -7,6 +7,7 @@
 #include "driver/Statements.h"
 #include "driver/Status.h"
 #include "platform/Cp1252.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -139,8 +140,8 @@ public:
         // The embedded engine keeps working on a file removed or replaced under it; the database is gone all
         // the same.
         if (const auto& local = connection_->localFile) {
-            const QFileInfo now(local->path);
-            if (!now.exists() || (local->birth.isValid() && now.birthTime() != local->birth)) {
+            const platform::FileIdentity now = platform::fileIdentity(local->path);
+            if (!now.exists || (local->birth != 0 && now.birth != local->birth)) {
                 throw DatabaseError(
                     QStringLiteral("O arquivo do banco de dados \"%1\" não existe mais.").arg(local->path));
             }
@@ -277,8 +278,7 @@ std::unique_ptr<Attachment> open(const AttachParameters& parameters, bool create
         }
     });
     if (local) {
-        const QFileInfo file(*local);
-        connection->localFile = LocalFile{*local, file.birthTime()};
+        connection->localFile = LocalFile{*local, platform::fileIdentity(*local).birth};
     }
     return std::make_unique<FbAttachment>(std::move(connection));
 }

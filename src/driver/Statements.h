@@ -8,7 +8,6 @@
 #include "driver/Conversion.h"
 #include "driver/Status.h"
 
-#include <QDateTime>
 #include <QString>
 #include <firebird/Interface.h>
 #include <memory>
@@ -21,7 +20,7 @@ namespace korvante::driver::detail {
 struct LocalFile
 {
     QString path;
-    QDateTime birth;
+    qint64 birth = 0; // platform::FileIdentity::birth
 };
 
 // One physical attachment, shared by the transactions and statements made on it so that none outlives it.

@@ -11,6 +11,8 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +52,22 @@ FileError::FileError(QString message) : message_(std::move(message)), utf8_(mess
 bool fileExists(const QString& windowsPath)
 {
     return QFileInfo(nativePath(windowsPath)).isFile();
+}
+
+FileIdentity fileIdentity(const QString& nativePath)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo file(nativePath);
+    const QDateTime birth = file.birthTime();
+    return {file.exists(), birth.isValid() ? birth.toMSecsSinceEpoch() * 1000000 : 0};
+#else
+    struct statx status;
+    if (statx(AT_FDCWD, QFile::encodeName(nativePath).constData(), 0, STATX_BTIME, &status) != 0)
+        return {};
+    if (!(status.stx_mask & STATX_BTIME))
+        return {true, 0};
+    return {true, qint64(status.stx_btime.tv_sec) * 1000000000 + status.stx_btime.tv_nsec};
+#endif
 }
 
 bool folderExists(const QString& windowsPath)

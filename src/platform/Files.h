@@ -30,6 +30,15 @@ QStringList splitTextLines(const QByteArray& bytes);
 // in place).
 void writeTextLines(const QString& windowsPath, const QStringList& lines);
 
+// What tells a file from another later put at the same native path: its birth time (nanoseconds since the
+// epoch, 0 where the file system keeps none). Read without going through the local time zone.
+struct FileIdentity
+{
+    bool exists = false;
+    qint64 birth = 0;
+};
+FileIdentity fileIdentity(const QString& nativePath);
+
 class FileError : public std::exception
 {
 public:

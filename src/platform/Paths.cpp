@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #else
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #endif
 
 namespace korvante::platform {
@@ -83,25 +86,103 @@ QString join(const QString& folder, const QString& name)
     return folder + u'/' + name;
 }
 
-// The entry of the folder whose name equals the given one ignoring case, or an empty text; of several, the first
-// in name order. Every connection test maps the path of a file that is usually missing (CaminhoGDS.txt), so the
-// folder is read by name alone, without looking at each entry or sorting them.
-QString caseInsensitiveEntry(const QString& folder, const QString& name)
+// A folder's names by their case-folded form, each the first in name order of those that fold alike.
+struct Listing
 {
-    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    QHash<QString, QString> byFolded;
+};
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::optional<Listing> readListing(const QByteArray& path, const struct stat& before)
+{
     DIR* dir = opendir(path.constData());
     if (!dir)
-        return {};
-    QString found;
+        return std::nullopt;
+    Listing listing{before.st_dev, before.st_ino, before.st_mtim, before.st_ctim, {}};
     while (const dirent* entry = readdir(dir)) {
-        const QString entryName = QFile::decodeName(entry->d_name);
-        if (entryName == u'.' || entryName == QStringLiteral(".."))
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == u'.' || name == QStringLiteral(".."))
             continue;
-        if (entryName.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entryName < found))
-            found = entryName;
+        QString& kept = listing.byFolded[name.toCaseFolded()];
+        if (kept.isEmpty() || name < kept)
+            kept = name;
     }
     closedir(dir);
-    return found;
+    return listing;
+}
+
+// Every connection test maps the path of a file that is usually missing (CaminhoGDS.txt), often through a folder
+// written in another case than the disk's, so the listings of the folders looked through are kept while the
+// folder's times prove them current. A folder changed within the last seconds before it was read is read again
+// every time: a change in the same tick of the file system's clock (two seconds on some) leaves its times as
+// they were.
+class ListingCache
+{
+public:
+    QString find(const QString& folder, const QString& name)
+    {
+        const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+        struct stat status;
+        if (stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return {};
+        const QString folded = name.toCaseFolded();
+        std::lock_guard lock(mutex_);
+        // A relative folder is another folder after a change of the working directory: only absolute ones kept.
+        const bool keepable = path.startsWith('/');
+        if (keepable) {
+            const auto found = listings_.constFind(path);
+            if (found != listings_.cend() && current(*found, status))
+                return found->byFolded.value(folded);
+        }
+        std::optional<Listing> listing = readListing(path, status);
+        if (!listing)
+            return {};
+        const QString result = listing->byFolded.value(folded);
+        if (keepable && settled(status)) {
+            if (listings_.size() >= 64)
+                listings_.clear();
+            listings_.insert(path, std::move(*listing));
+        } else {
+            listings_.remove(path);
+        }
+        return result;
+    }
+
+private:
+    static bool current(const Listing& listing, const struct stat& status)
+    {
+        return listing.device == status.st_dev && listing.inode == status.st_ino &&
+               sameTime(listing.modified, status.st_mtim) && sameTime(listing.changed, status.st_ctim);
+    }
+
+    static bool settled(const struct stat& status)
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        constexpr qint64 Margin = 3000000000;
+        return nanoseconds(status.st_mtim) + Margin < nanoseconds(now) &&
+               nanoseconds(status.st_ctim) + Margin < nanoseconds(now);
+    }
+
+    std::mutex mutex_;
+    QHash<QByteArray, Listing> listings_;
+};
+
+// The entry of the folder whose name equals the given one ignoring case, or an empty text; of several, the first
+// in name order.
+QString caseInsensitiveEntry(const QString& folder, const QString& name)
+{
+    static ListingCache cache;
+    return cache.find(folder, name);
 }
 
 // A link counts even when what it points to is missing. One look at the entry: every connection test maps a path.

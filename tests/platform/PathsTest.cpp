@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -108,6 +109,27 @@ TEST_F(PathsTest, FindsExistingNamesIgnoringCase)
     };
     for (const Case& c : cases)
         EXPECT_EQ(nativePath(QString::fromUtf8(c.input)), expand(QString::fromUtf8(c.expected))) << c.input;
+}
+
+// Folders looked through are remembered while unchanged: a name added, removed or renamed since is seen at once.
+TEST_F(PathsTest, SeesChangesOfAFolderReadBefore)
+{
+    makeFile(expand("{c}/Quiet/Name.txt"));
+    // Only a folder unchanged for some seconds is remembered.
+    QThread::msleep(3200);
+    EXPECT_EQ(nativePath("C:\\quiet\\name.TXT"), expand("{c}/Quiet/Name.txt"));
+    EXPECT_EQ(nativePath("C:\\QUIET\\NAME.txt"), expand("{c}/Quiet/Name.txt"));
+
+    makeFile(expand("{c}/Quiet/Other.txt"));
+    EXPECT_EQ(nativePath("C:\\quiet\\OTHER.TXT"), expand("{c}/Quiet/Other.txt"));
+    ASSERT_TRUE(QFile::rename(expand("{c}/Quiet/Name.txt"), expand("{c}/Quiet/NAME.TXT")));
+    EXPECT_EQ(nativePath("C:\\quiet\\name.txt"), expand("{c}/Quiet/NAME.TXT"));
+    ASSERT_TRUE(QFile::remove(expand("{c}/Quiet/NAME.TXT")));
+    EXPECT_EQ(nativePath("C:\\quiet\\name.txt"), expand("{c}/Quiet/name.txt"));
+    // The same path made anew is another folder.
+    ASSERT_TRUE(QDir(expand("{c}/Quiet")).removeRecursively());
+    makeFile(expand("{c}/QUIET/Name.txt"));
+    EXPECT_EQ(nativePath("C:\\quiet\\NAME.TXT"), expand("{c}/QUIET/Name.txt"));
 }
 
 TEST_F(PathsTest, UnsetDrivesLiveUnderTheHomeFolder)
