@@ -51,7 +51,10 @@ FileError::FileError(QString message) : message_(std::move(message)), utf8_(mess
 
 bool fileExists(const QString& windowsPath)
 {
-    return QFileInfo(nativePath(windowsPath)).isFile();
+    // A missing file is known from the mapping alone: every connection test asks for one.
+    bool found = false;
+    const QString path = nativePath(windowsPath, &found);
+    return found && QFileInfo(path).isFile();
 }
 
 FileIdentity fileIdentity(const QString& nativePath)

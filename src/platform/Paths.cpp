@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <iterator>
 #include <mutex>
@@ -86,13 +87,14 @@ QString join(const QString& folder, const QString& name)
     return folder + u'/' + name;
 }
 
-// A folder's names by their case-folded form, each the first in name order of those that fold alike.
+// A folder's names, and by their case-folded form the first in name order of those that fold alike.
 struct Listing
 {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{};
     timespec changed{};
+    QSet<QString> names;
     QHash<QString, QString> byFolded;
 };
 
@@ -106,11 +108,12 @@ std::optional<Listing> readListing(const QByteArray& path, const struct stat& be
     DIR* dir = opendir(path.constData());
     if (!dir)
         return std::nullopt;
-    Listing listing{before.st_dev, before.st_ino, before.st_mtim, before.st_ctim, {}};
+    Listing listing{before.st_dev, before.st_ino, before.st_mtim, before.st_ctim, {}, {}};
     while (const dirent* entry = readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
         if (name == u'.' || name == QStringLiteral(".."))
             continue;
+        listing.names.insert(name);
         QString& kept = listing.byFolded[name.toCaseFolded()];
         if (kept.isEmpty() || name < kept)
             kept = name;
@@ -119,34 +122,49 @@ std::optional<Listing> readListing(const QByteArray& path, const struct stat& be
     return listing;
 }
 
+// A link counts even when what it points to is missing.
+bool entryExists(const QByteArray& path)
+{
+    struct stat status;
+    return lstat(path.constData(), &status) == 0;
+}
+
+bool entryExists(const QString& path)
+{
+    return entryExists(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path));
+}
+
 // Every connection test maps the path of a file that is usually missing (CaminhoGDS.txt), often through a folder
-// written in another case than the disk's, so the listings of the folders looked through are kept while the
-// folder's times prove them current. A folder changed within the last seconds before it was read is read again
-// every time: a change in the same tick of the file system's clock (two seconds on some) leaves its times as
-// they were.
+// written in another case than the disk's, so the names of the folders looked through are kept while the
+// folder's times prove them current: one look at the folder then answers for any name in it. A folder changed
+// within the last seconds before it was read is read again every time: a change in the same tick of the file
+// system's clock (two seconds on some) leaves its times as they were.
 class ListingCache
 {
 public:
-    QString find(const QString& folder, const QString& name)
+    // The spelling under which the name exists in the folder: its own, else the first in name order that
+    // differs only in case; empty when there is none.
+    QString lookup(const QString& folder, const QString& name)
     {
         const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
         struct stat status;
         if (stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
             return {};
-        const QString folded = name.toCaseFolded();
-        std::lock_guard lock(mutex_);
         // A relative folder is another folder after a change of the working directory: only absolute ones kept.
         const bool keepable = path.startsWith('/');
+        std::lock_guard lock(mutex_);
         if (keepable) {
-            const auto found = listings_.constFind(path);
-            if (found != listings_.cend() && current(*found, status))
-                return found->byFolded.value(folded);
+            const auto kept = listings_.constFind(path);
+            if (kept != listings_.cend() && current(*kept, status))
+                return spelling(*kept, name);
         }
+        if (entryExists(path + '/' + QFile::encodeName(name)))
+            return name;
         std::optional<Listing> listing = readListing(path, status);
         if (!listing)
             return {};
-        const QString result = listing->byFolded.value(folded);
-        if (keepable && settled(status)) {
+        const QString result = spelling(*listing, name);
+        if (keepable && settled(status) && listing->names.size() <= 4096) {
             if (listings_.size() >= 64)
                 listings_.clear();
             listings_.insert(path, std::move(*listing));
@@ -157,6 +175,11 @@ public:
     }
 
 private:
+    static QString spelling(const Listing& listing, const QString& name)
+    {
+        return listing.names.contains(name) ? name : listing.byFolded.value(name.toCaseFolded());
+    }
+
     static bool current(const Listing& listing, const struct stat& status)
     {
         return listing.device == status.st_dev && listing.inode == status.st_ino &&
@@ -177,37 +200,28 @@ private:
     QHash<QByteArray, Listing> listings_;
 };
 
-// The entry of the folder whose name equals the given one ignoring case, or an empty text; of several, the first
-// in name order.
-QString caseInsensitiveEntry(const QString& folder, const QString& name)
+// Appends the components to the base, each under its existing spelling when only the case differs. `found`
+// tells whether the whole path exists.
+QString resolve(QString base, const QStringList& components, bool* found)
 {
-    static ListingCache cache;
-    return cache.find(folder, name);
-}
-
-// A link counts even when what it points to is missing. One look at the entry: every connection test maps a path.
-bool entryExists(const QString& path)
-{
-    struct stat status;
-    return lstat(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(), &status) == 0;
-}
-
-// Appends the components to the base, each under its existing spelling when only the case differs.
-QString resolve(QString base, const QStringList& components)
-{
+    static ListingCache entries;
     bool existing = entryExists(base);
     for (const QString& component : components) {
         if (component.isEmpty())
             continue;
-        QString next = join(base, component);
-        if (existing && component != u'.' && component != QStringLiteral("..") && !entryExists(next)) {
-            const QString found = caseInsensitiveEntry(base, component);
-            if (!found.isEmpty())
-                next = join(base, found);
+        if (!existing) {
+            base = join(base, component);
+        } else if (component == u'.' || component == QStringLiteral("..")) {
+            base = join(base, component);
+            existing = entryExists(base);
+        } else {
+            const QString spelled = entries.lookup(base, component);
+            existing = !spelled.isEmpty();
+            base = join(base, existing ? spelled : component);
         }
-        base = next;
-        existing = existing && entryExists(base);
     }
+    if (found)
+        *found = existing;
     return base;
 }
 
@@ -256,11 +270,21 @@ bool under(const QString& path, const QString& root, QString* rest)
 
 QString nativePath(const QString& windowsPath)
 {
+    return nativePath(windowsPath, nullptr);
+}
+
+QString nativePath(const QString& windowsPath, bool* found)
+{
 #ifdef Q_OS_WIN
+    if (found)
+        *found = QFileInfo::exists(windowsPath);
     return windowsPath;
 #else
-    if (windowsPath.isEmpty())
+    if (windowsPath.isEmpty()) {
+        if (found)
+            *found = false;
         return windowsPath;
+    }
     QString path = windowsPath;
     path.replace(u'/', u'\\');
     const bool trailing = path.endsWith(u'\\');
@@ -281,7 +305,7 @@ QString nativePath(const QString& windowsPath)
     }
 
     const QStringList components = rest.split(u'\\', Qt::SkipEmptyParts);
-    QString result = resolve(base, components);
+    QString result = resolve(base, components, found);
     if (trailing && !result.endsWith(u'/'))
         result += u'/';
     return result;

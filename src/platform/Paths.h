@@ -12,6 +12,8 @@ namespace korvante::platform {
 // /net); a path without drive is the same path with slashes. A name missing under its exact spelling is matched
 // case-insensitively against what exists, as Windows finds files. On Windows the path is returned unchanged.
 QString nativePath(const QString& windowsPath);
+// The same, also telling whether what the path names exists (a link even when its target is missing).
+QString nativePath(const QString& windowsPath, bool* found);
 
 // The reverse of nativePath for an absolute native path: "C:\..." under a mapped drive, "\\HOST\..." under the
 // UNC root, otherwise the native path with backslashes.
