@@ -387,7 +387,10 @@ TEST_F(BadInputTest, TheStampOfTheLastAlterationTakesNoTypingAndSurvivesTheSave)
     ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     ASSERT_NO_FATAL_FAILURE(alterFormula(u"Creme D'Água"_qs));
     const auto stored = centralRows(u"select DATAHORA from FORMULAS where CODIGOFORM = 9500"_qs);
+    // The line shows with a double click on an empty spot of the panel.
+    QTest::mouseDClick(ui().PainelDeFormulas, Qt::LeftButton, {}, QPoint(785, 300));
     auto* stamp = ui().DBText2;
+    ASSERT_TRUE(stamp->isVisible());
     const QString shown = stamp->text();
     ASSERT_EQ(shown, u"06/05/2024 07:08:09"_qs);
     for (const QString& typed : {Sql, u"31/02/2024 25:61:00"_qs, u"ontem"_qs, u"Ω"_qs, u""_qs, u"   "_qs}) {

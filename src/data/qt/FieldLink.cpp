@@ -23,6 +23,7 @@ FieldLink::FieldLink(QLineEdit* edit, DataSource& source, const QString& fieldNa
     : FieldLink(edit, Kind::LineEdit, source, fieldName)
 {
     connect(edit, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] { textReplaced(); });
     refresh();
 }
 
@@ -142,8 +143,19 @@ void FieldLink::refresh()
         if (const int limit = bounded ? current->Size() : 32767; edit->maxLength() != limit)
             edit->setMaxLength(limit);
     }
-    setText(current ? current->AsString() : QString());
     modified_ = false;
+    // An edit of a closed panel is filled when it shows: laying its text out at every move of a list
+    // would be wasted. Only on a shown window, whose hidden controls nobody reads.
+    stale_ = control_ && kind_ == Kind::LineEdit && !control_->isVisible() && control_->window()->isVisible();
+    if (!stale_)
+        setText(current ? current->AsString() : QString());
+}
+
+void FieldLink::textReplaced()
+{
+    // What the program put into the control after the field's value went stale is the newer of the two.
+    if (!updating_)
+        stale_ = false;
 }
 
 void FieldLink::userEdited()
@@ -237,6 +249,11 @@ void FieldLink::refuseLater()
 
 bool FieldLink::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && stale_ && watched == control_) {
+        stale_ = false;
+        const Field* current = field();
+        setText(current ? current->AsString() : QString());
+    }
     if (event->type() == QEvent::FocusOut && modified_ && control_) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* now = QApplication::focusWidget();

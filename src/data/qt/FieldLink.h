@@ -60,6 +60,7 @@ private:
     QString text() const;
     void setText(const QString& text);
     void userEdited();
+    void textReplaced();
     void onEvent(DataEvent event, const Field* field);
     void refuseLater();
 
@@ -72,6 +73,7 @@ private:
     bool updating_ = false; // the control is being filled from the field
     bool starting_ = false; // typing is putting the dataset into editing
     bool refusalQueued_ = false;
+    bool stale_ = false; // hidden, and not yet showing the field's value
     QString refusal_;
     static bool takingFocusBack;
 };

@@ -64,6 +64,27 @@ TEST_F(FieldLinkTest, ControlsShowTheCurrentRowWhereverItMoves)
     EXPECT_EQ(label->toPlainText(), QString());
 }
 
+// Edits of a closed panel are filled when it opens, and what the program put into them meanwhile stays.
+TEST_F(FieldLinkTest, EditsOfAHiddenPanelShowTheCurrentRowWhenItOpens)
+{
+    auto* panel = new QWidget(&window);
+    auto* edit = new QLineEdit(panel);
+    new FieldLink(edit, source, QStringLiteral("FORMULA"));
+    panel->hide();
+    show();
+
+    ds.Open();
+    ds.Next();
+    panel->show();
+    EXPECT_EQ(edit->text(), QStringLiteral("Gel"));
+
+    panel->hide();
+    ds.First();
+    edit->clear();
+    panel->show();
+    EXPECT_EQ(edit->text(), QString());
+}
+
 TEST_F(FieldLinkTest, TypingEditsAndTheTextReachesTheFieldWhenTheFocusLeaves)
 {
     show();
