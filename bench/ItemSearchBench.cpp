@@ -64,13 +64,44 @@ test::InstalledProgram& searchOpen()
     return p;
 }
 
+// The bare statement, every row read, on a connection of its own already attached.
+class BareStatement
+{
+public:
+    explicit BareStatement(const QString& text) : sql_(items::ItemSearchStatement(text))
+    {
+        data::SetupConnection(connection_, QStringLiteral("Dados"));
+    }
+    ~BareStatement() { connection_.release(); }
+
+    // Nanoseconds.
+    qint64 run()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        rows_ = connection_.query(sql_).rows.size();
+        return clock.nsecsElapsed();
+    }
+    size_t rows() const { return rows_; }
+
+private:
+    data::SQLConnection connection_{QStringLiteral("Bare")};
+    QString sql_;
+    size_t rows_ = 0;
+};
+
+// The search from the click to the repainted grid, each time followed by the bare statement, so that both see the
+// same machine: the ratios are of the sums.
 void searchFromScreen(benchmark::State& state, const QString& text)
 {
     test::InstalledProgram& p = searchOpen();
     controls::FormFormulasControls& ui = p.ui();
+    BareStatement bare(text.toUpper());
+    bare.run();
     int rows = 0;
     qint64 handler = 0;
     qint64 paint = 0;
+    qint64 bareTotal = 0;
     for (auto _ : state) {
         p.dialogs().clear();
         QElapsedTimer clock;
@@ -92,29 +123,27 @@ void searchFromScreen(benchmark::State& state, const QString& text)
             state.SkipWithError(p.dialogs().messages().join(u'|').toStdString().c_str());
             break;
         }
+        bareTotal += bare.run();
     }
     state.counters["rows"] = rows;
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["handler_ms"] = double(handler) / 1e6 / n;
     state.counters["paint_ms"] = double(paint) / 1e6 / n;
+    state.counters["bare_ms"] = double(bareTotal) / 1e6 / n;
+    if (bareTotal > 0) {
+        state.counters["ratio"] = double(handler + paint) / double(bareTotal);
+        state.counters["handler_ratio"] = double(handler) / double(bareTotal);
+    }
 }
 
-// The same statement, every row read, on a connection already attached.
+// The same statement alone, every row read, on a connection already attached.
 void bareStatement(benchmark::State& state, const QString& text)
 {
     installation();
-    data::SQLConnection connection(QStringLiteral("Bare"));
-    data::SetupConnection(connection, QStringLiteral("Dados"));
-    const QString sql = items::ItemSearchStatement(text);
-    size_t rows = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        rows = connection.query(sql).rows.size();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
-    connection.release();
-    state.counters["rows"] = double(rows);
+    BareStatement bare(text);
+    for (auto _ : state)
+        state.SetIterationTime(double(bare.run()) / 1e9);
+    state.counters["rows"] = double(bare.rows());
 }
 
 void BM_BareListAll(benchmark::State& state)
