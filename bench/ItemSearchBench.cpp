@@ -6,7 +6,9 @@
 #include "data/DataModules.h"
 #include "items/ItemSearch.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +104,7 @@ void searchFromScreen(benchmark::State& state, const QString& text)
     qint64 handler = 0;
     qint64 paint = 0;
     qint64 bareTotal = 0;
+    qint64 wholeGrid = 0;
     for (auto _ : state) {
         p.dialogs().clear();
         QElapsedTimer clock;
@@ -113,11 +116,17 @@ void searchFromScreen(benchmark::State& state, const QString& text)
             p.program().handlers().click(ui.btnPesquisaItem);
         }
         const qint64 handled = clock.nsecsElapsed();
-        ui.DBGridPesqItem->repaint();
+        // What the event loop does next: paint what the search changed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const qint64 painted = clock.nsecsElapsed();
         handler += handled;
         paint += painted - handled;
         state.SetIterationTime(double(painted) / 1e9);
+        // Not part of the search: the whole grid painted again, frame, titles and scroll bars included.
+        QElapsedTimer whole;
+        whole.start();
+        ui.DBGridPesqItem->repaint();
+        wholeGrid += whole.nsecsElapsed();
         rows = p.dm().CDS_SQLQuery1.Active() ? p.dm().CDS_SQLQuery1.RecordCount() : 0;
         if (!p.dialogs().messages().isEmpty() || rows == 0) {
             state.SkipWithError(p.dialogs().messages().join(u'|').toStdString().c_str());
@@ -130,6 +139,7 @@ void searchFromScreen(benchmark::State& state, const QString& text)
     state.counters["handler_ms"] = double(handler) / 1e6 / n;
     state.counters["paint_ms"] = double(paint) / 1e6 / n;
     state.counters["bare_ms"] = double(bareTotal) / 1e6 / n;
+    state.counters["whole_grid_paint_ms"] = double(wholeGrid) / 1e6 / n;
     if (bareTotal > 0) {
         state.counters["ratio"] = double(handler + paint) / double(bareTotal);
         state.counters["handler_ratio"] = double(handler) / double(bareTotal);

@@ -133,8 +133,13 @@ void ItemSearch::btnPesquisaItemClick()
         controls::focusControl(ui.EditPesqItem);
         return;
     }
-    for (int column = 2; column <= 5; ++column)
-        ui.DBGridPesqItem->setColumnHidden(column, true);
+    auto* model = qobject_cast<data::DataSetModel*>(ui.DBGridPesqItem->model());
+    for (int column = 2; column <= 5; ++column) {
+        if (model)
+            model->setColumnHidden(column, true);
+        else
+            ui.DBGridPesqItem->setColumnHidden(column, true);
+    }
     ui.btnConfirmaItem->show();
     ui.DBGridPesqItem->setFocus();
 }

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
+#include <algorithm>
 
 namespace korvante::data {
 
@@ -50,6 +51,15 @@ void DataSetModel::setColumnTitle(int column, const QString& title)
     if (column < int(columns_.size()))
         columns_[size_t(column)].title = title;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void DataSetModel::setColumnHidden(int column, bool hidden)
+{
+    std::erase(hiddenColumns_, column);
+    if (hidden)
+        hiddenColumns_.push_back(column);
+    if (view_ && column >= 0 && column < int(shown_.size()))
+        view_->setColumnHidden(column, hidden || !shown_[size_t(column)].visible);
 }
 
 int DataSetModel::columnOf(const QString& fieldName) const
@@ -204,7 +214,9 @@ void DataSetModel::applyLayout()
     if (!view_)
         return;
     for (size_t i = 0; i < shown_.size(); ++i) {
-        view_->setColumnHidden(int(i), !shown_[i].visible);
+        const bool hidden = !shown_[i].visible ||
+                            std::find(hiddenColumns_.begin(), hiddenColumns_.end(), int(i)) != hiddenColumns_.end();
+        view_->setColumnHidden(int(i), hidden);
         if (shown_[i].width >= 0)
             view_->setColumnWidth(int(i), shown_[i].width);
     }

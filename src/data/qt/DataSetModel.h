@@ -35,6 +35,9 @@ public:
     void setColumns(std::vector<Column> columns);
     const std::vector<Column>& columns() const { return columns_; }
     void setColumnTitle(int column, const QString& title);
+    // Hides a column of the grid by position, also in every list the dataset opens later. Hiding them in the grid
+    // itself would show them again at each new list, and the grid would lay itself out twice.
+    void setColumnHidden(int column, bool hidden);
     // The column showing a field (names ignore case); -1 when none.
     int columnOf(const QString& fieldName) const;
     // The field shown in a column; null when the dataset is closed or lacks it.
@@ -73,6 +76,7 @@ private:
     int subscription_ = 0;
     std::vector<Column> columns_;
     std::vector<Column> shown_; // what the model shows now
+    std::vector<int> hiddenColumns_;
     // Where each shown column's field last stood among the dataset's fields (-1: not found yet). A view asks for
     // every cell many times a paint; the position is checked instead of the name looked up each time.
     mutable std::vector<int> fieldPositions_;

@@ -63,6 +63,33 @@ TEST_F(DataSetModelTest, ColumnsCarryTitlesWidthsAndHiddenFields)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// Columns hidden through the model stay hidden in the lists opened later; the grid shows no column in between.
+TEST_F(DataSetModelTest, ColumnsHiddenByPositionStayHiddenInLaterLists)
+{
+    DataSetModel model(source);
+    model.attach(view);
+    ds.Open();
+    ASSERT_EQ(model.columnCount(), 5);
+    model.setColumnHidden(2, true);
+    model.setColumnHidden(3, true);
+    EXPECT_TRUE(view->isColumnHidden(2));
+
+    std::vector<int> shownAgain;
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [&](int column, int, int size) {
+        if (size > 0 && (column == 2 || column == 3))
+            shownAgain.push_back(column);
+    });
+    ds.Close();
+    ds.Open();
+    EXPECT_TRUE(view->isColumnHidden(2));
+    EXPECT_TRUE(view->isColumnHidden(3));
+    EXPECT_FALSE(view->isColumnHidden(1));
+    EXPECT_TRUE(shownAgain.empty());
+
+    model.setColumnHidden(3, false);
+    EXPECT_FALSE(view->isColumnHidden(3));
+}
+
 TEST_F(DataSetModelTest, TheViewsCurrentRowAndTheDatasetsMoveTogether)
 {
     DataSetModel model(source);
