@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -28,7 +27,10 @@ void GridTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setFont(option.font);
     painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(area, int(align) | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, area.width()));
+    // No character is wider than the font's widest: a text that fits on that count needs no measuring.
+    const bool fits = qint64(text.size()) * metrics.maxWidth() <= area.width();
+    painter->drawText(area, int(align) | Qt::TextSingleLine,
+                      fits ? text : metrics.elidedText(text, Qt::ElideRight, area.width()));
     painter->restore();
 }
 
@@ -47,29 +49,25 @@ void RadioGlyphDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     // The style draws the glyph as antialiased curves and gradients, the most of a list's painting when done for
     // every row: it is drawn once for each size, state and palette and then copied.
-    const QString key = QStringLiteral("korvante-radio-%1-%2-%3-%4-%5")
-                            .arg(side)
-                            .arg(int(on))
-                            .arg(option.palette.cacheKey())
-                            .arg(ratio)
-                            .arg(quintptr(style));
-    QPixmap glyph;
-    if (!QPixmapCache::find(key, &glyph)) {
-        glyph = QPixmap(QSize(side, side) * ratio);
-        glyph.setDevicePixelRatio(ratio);
-        glyph.fill(Qt::transparent);
+    Glyph& glyph = glyphs_[on ? 1 : 0];
+    const qint64 palette = option.palette.cacheKey();
+    if (glyph.pixmap.isNull() || glyph.side != side || glyph.palette != palette || glyph.ratio != ratio ||
+        glyph.style != style) {
+        QPixmap made(QSize(side, side) * ratio);
+        made.setDevicePixelRatio(ratio);
+        made.fill(Qt::transparent);
         QStyleOptionButton button;
         button.rect = QRect(0, 0, side, side);
         button.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
         button.palette = option.palette;
-        QPainter glyphPainter(&glyph);
+        QPainter glyphPainter(&made);
         style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &button, &glyphPainter, widget);
         glyphPainter.end();
-        QPixmapCache::insert(key, glyph);
+        glyph = Glyph{side, palette, ratio, style, made};
     }
     QRect place(0, 0, side, side);
     place.moveCenter(inner.center());
-    painter->drawPixmap(place.topLeft(), glyph);
+    painter->drawPixmap(place.topLeft(), glyph.pixmap);
 }
 
 } // namespace korvante::controls

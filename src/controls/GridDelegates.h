@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace korvante::controls {
@@ -24,6 +25,18 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // The glyph last drawn for each state, with what it was drawn for.
+    struct Glyph
+    {
+        int side = 0;
+        qint64 palette = 0;
+        qreal ratio = 0;
+        const QStyle* style = nullptr;
+        QPixmap pixmap;
+    };
+    mutable Glyph glyphs_[2];
 };
 
 } // namespace korvante::controls
