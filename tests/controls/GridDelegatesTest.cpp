@@ -1,12 +1,9 @@
 #include "controls/GridDelegates.h"
 #include "support/TestSupport.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTableView>
 #include <gtest/gtest.h>
 

@@ -59,7 +59,13 @@ void DataSetModel::setColumnHidden(int column, bool hidden)
     if (hidden)
         hiddenColumns_.push_back(column);
     if (view_ && column >= 0 && column < int(shown_.size()))
-        view_->setColumnHidden(column, hidden || !shown_[size_t(column)].visible);
+        view_->setColumnHidden(column, hiddenAt(column));
+}
+
+bool DataSetModel::hiddenAt(int column) const
+{
+    return !shown_[size_t(column)].visible ||
+           std::find(hiddenColumns_.begin(), hiddenColumns_.end(), column) != hiddenColumns_.end();
 }
 
 int DataSetModel::columnOf(const QString& fieldName) const
@@ -214,9 +220,7 @@ void DataSetModel::applyLayout()
     if (!view_)
         return;
     for (size_t i = 0; i < shown_.size(); ++i) {
-        const bool hidden = !shown_[i].visible ||
-                            std::find(hiddenColumns_.begin(), hiddenColumns_.end(), int(i)) != hiddenColumns_.end();
-        view_->setColumnHidden(int(i), hidden);
+        view_->setColumnHidden(int(i), hiddenAt(int(i)));
         if (shown_[i].width >= 0)
             view_->setColumnWidth(int(i), shown_[i].width);
     }

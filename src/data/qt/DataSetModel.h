@@ -68,6 +68,7 @@ private:
     void onEvent(DataEvent event, const Field* field);
     void reset();
     void applyLayout();
+    bool hiddenAt(int column) const;
     void showCurrentInView();
     void viewMoved(const QModelIndex& current);
     std::vector<Column> effectiveColumns() const;

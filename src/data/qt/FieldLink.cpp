@@ -148,7 +148,13 @@ void FieldLink::refresh()
     // would be wasted. Only on a shown window, whose hidden controls nobody reads.
     stale_ = control_ && kind_ == Kind::LineEdit && !control_->isVisible() && control_->window()->isVisible();
     if (!stale_)
-        setText(current ? current->AsString() : QString());
+        showFieldValue();
+}
+
+void FieldLink::showFieldValue()
+{
+    const Field* current = field();
+    setText(current ? current->AsString() : QString());
 }
 
 void FieldLink::textReplaced()
@@ -251,8 +257,7 @@ bool FieldLink::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && stale_ && watched == control_) {
         stale_ = false;
-        const Field* current = field();
-        setText(current ? current->AsString() : QString());
+        showFieldValue();
     }
     if (event->type() == QEvent::FocusOut && modified_ && control_) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

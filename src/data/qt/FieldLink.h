@@ -59,6 +59,7 @@ private:
     FieldLink(QWidget* control, Kind kind, DataSource& source, const QString& fieldName);
     QString text() const;
     void setText(const QString& text);
+    void showFieldValue();
     void userEdited();
     void textReplaced();
     void onEvent(DataEvent event, const Field* field);
