@@ -170,17 +170,21 @@ template <typename Action> qint64 timed(Action action)
     return clock.nsecsElapsed();
 }
 
-// Program and bare times summed over the iterations; the iteration time is the program's.
+// Program and bare times summed over the iterations; the iteration time is the program's. `required`, when
+// given, is every statement the click must send, run bare: its ratio to `bare` is the least any program sending
+// them can reach.
 struct Comparison
 {
     qint64 program = 0;
     qint64 bare = 0;
+    qint64 required = 0;
     qint64 iterations = 0;
 
-    void add(benchmark::State& state, qint64 programTime, qint64 bareTime)
+    void add(benchmark::State& state, qint64 programTime, qint64 bareTime, qint64 requiredTime = 0)
     {
         program += programTime;
         bare += bareTime;
+        required += requiredTime;
         ++iterations;
         state.SetIterationTime(double(programTime) / 1e9);
     }
@@ -191,21 +195,26 @@ struct Comparison
         state.counters["program_ms"] = milliseconds(program) / double(iterations);
         state.counters["bare_ms"] = milliseconds(bare) / double(iterations);
         state.counters["ratio"] = bare > 0 ? double(program) / double(bare) : 0;
+        if (required > 0 && bare > 0) {
+            state.counters["required_bare_ms"] = milliseconds(required) / double(iterations);
+            state.counters["floor_ratio"] = double(required) / double(bare);
+            state.counters["ratio_to_required"] = double(program) / double(required);
+        }
     }
 };
 
-// What else the program read besides the list's own statements (the items of the row under the cursor), and
-// what those take bare, averaged over a few runs.
-void reportTheRest(benchmark::State& state, const QStringList& sent, const QStringList& list)
+// What else the program read besides the list's own statements: the items of the row under the cursor.
+QStringList otherStatements(const QStringList& sent, const QStringList& list)
 {
     QStringList rest = sent;
     for (const QString& sql : list)
         rest.removeOne(sql);
-    qint64 total = 0;
-    for (int i = 0; i < 5; ++i)
-        total += runBare(rest);
+    return rest;
+}
+
+void reportConnectionCheck(benchmark::State& state, const QStringList& rest)
+{
     state.counters["other_selects"] = double(rest.size());
-    state.counters["other_bare_ms"] = milliseconds(total) / 5.0;
     // The search checks its connection before each statement (the count, the page) and the items' reload once.
     data::SQLConnection& connection = catalogue().installed.dm().SQLConnection1;
     const qint64 check = timed([&] {
@@ -234,14 +243,16 @@ void BM_NameSearch(benchmark::State& state, QString prefix)
         state.SkipWithError("the search sent other statements than a count and a page");
         return;
     }
+    const QStringList rest = otherStatements(sent, bare);
     runBare(bare);
     Comparison comparison;
     for (auto _ : state) {
         const qint64 program = timed([&] { click(ui.btnLocalizarForm); });
-        comparison.add(state, program, runBare(bare));
+        const qint64 list = runBare(bare);
+        comparison.add(state, program, list, list + runBare(rest));
     }
     comparison.report(state);
-    reportTheRest(state, sent, bare);
+    reportConnectionCheck(state, rest);
     const driver::QueryResult count = catalogue().central->query(bare.front());
     state.counters["matches"] = count.rows.empty() ? 0 : count.rows.front().front().asDouble();
 }
@@ -271,14 +282,16 @@ void BM_ListAllFirstPage(benchmark::State& state)
         state.SkipWithError("the list sent other statements than a count and a page");
         return;
     }
+    const QStringList rest = otherStatements(sent, bare);
     runBare(bare);
     Comparison comparison;
     for (auto _ : state) {
         const qint64 program = timed([&] { click(ui.btnListarTodas); });
-        comparison.add(state, program, runBare(bare));
+        const qint64 list = runBare(bare);
+        comparison.add(state, program, list, list + runBare(rest));
     }
     comparison.report(state);
-    reportTheRest(state, sent, bare);
+    reportConnectionCheck(state, rest);
     // The same statements on the program's own attachment, taking turns with the bare one: how much of the
     // difference is the attachment's rather than the program's.
     data::SQLConnection& connection = catalogue().installed.dm().SQLConnection1;
@@ -605,9 +618,12 @@ void BM_CopyIntoOrder(benchmark::State& state, CopyRun run)
             return;
         }
         const qint64 program = timed(copy);
-        comparison.add(state, program, timed(writeBare));
-        lookUpTime += timed(lookUpBare);
-        writeThroughTime += timed(writeThroughBare);
+        const qint64 rows = timed(writeBare);
+        const qint64 lookUp = timed(lookUpBare);
+        const qint64 writeThrough = timed(writeThroughBare);
+        lookUpTime += lookUp;
+        writeThroughTime += writeThrough;
+        comparison.add(state, program, rows, lookUp + writeThrough);
     }
     comparison.report(state);
     if (comparison.iterations > 0) {
